@@ -1,0 +1,40 @@
+# Thin wrapper over CMake so that a new user types one command for each job.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all build demo test asan fuzz bench clean format
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Runs the main program in the demo game directory.
+demo: build
+	cd examples && ../$(BUILD)/bin/speedprobe
+
+# Builds and runs every test: the normal build, then the sanitizer build.
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) asan
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWIREKIN_SANITIZE=ON -DWIREKIN_BENCH=OFF >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E '^e2e\.'
+
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DWIREKIN_FUZZ=ON -DWIREKIN_TESTS=OFF -DWIREKIN_BENCH=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	bash fuzz/run-all.sh build-fuzz/fuzz $(or $(FUZZ_SECONDS),10)
+
+bench: build
+	bash bench/run-all.sh $(BUILD)
+
+format:
+	find common console platform doorkit speedprobe annexer tools tests bench fuzz \
+	  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+
+clean:
+	rm -rf build build-asan build-fuzz

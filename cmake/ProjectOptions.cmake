@@ -1,0 +1,26 @@
+# One place for the options every target of the project gets.
+include(Warnings)
+include(Sanitizers)
+
+function(wirekin_set_options target)
+  wirekin_set_warnings(${target})
+  wirekin_set_sanitizers(${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A library made of every .cpp in the calling folder's listed subfolders.
+function(wirekin_library name)
+  set(sources)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A layer with headers only so far still links as a library.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${empty} "namespace {}\n")
+    list(APPEND sources ${empty})
+  endif()
+  add_library(${name} STATIC ${sources})
+  wirekin_set_options(${name})
+endfunction()

@@ -1,0 +1,14 @@
+# AddressSanitizer + UndefinedBehaviorSanitizer when WIREKIN_SANITIZE is on.
+function(wirekin_set_sanitizers target)
+  if(WIREKIN_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Under WIREKIN_FUZZ every library is instrumented for libFuzzer as well.
+if(WIREKIN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,46 @@
+#pragma once
+// Files of fixed-size records. Failures end the program with the run-time
+// error report, except on a checked open, which reports through its result.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class RecordFile {
+public:
+    enum class Mode { kRead, kReadWrite };
+
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Opens a DOS name. checked: a failure returns false (error() tells why)
+    // instead of ending the program.
+    bool open(std::string_view dos_name, std::size_t record_size, Mode mode, bool checked = false);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+    int error() const { return error_; }
+
+    // Whole records in the file (a partial last record is not counted).
+    std::uint64_t count();
+    // True when the file's length is not a whole number of records.
+    bool has_partial_record();
+    // Reads record `index` (0-based) into buf; a short read is error 100.
+    void read(std::uint64_t index, std::uint8_t* buf);
+    // Reads the next record in order; false at the end of the whole records,
+    // error 100 on a partial one.
+    bool read_next(std::uint8_t* buf);
+    // One positioned write of record `index`, followed by a flush.
+    void write(std::uint64_t index, const std::uint8_t* buf);
+
+    const std::string& name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    std::size_t record_size_ = 0;
+    std::uint64_t next_ = 0;
+    std::string name_;
+};

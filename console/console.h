@@ -1,0 +1,123 @@
+#pragma once
+// The PC text console: an 80x25 screen of cells, a window, the current
+// attribute, keys with PC scan codes, line input, delay, clock, exit
+// procedures and the Break key. Every program draws and reads through here;
+// a back end (terminal, plain or headless) shows the model and supplies keys.
+//
+// Coordinates are 1-based and relative to the current window unless a
+// function says otherwise.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kScreenCols = 80;
+inline constexpr int kScreenRows = 25;
+
+// Text modes as the video BIOS numbers them; the console only shows mode 3.
+inline constexpr int kModeColor80 = 3;
+
+struct ConCell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;  // foreground bits 0-3, background bits 4-6, blink bit 7
+};
+
+struct ConClock {
+    int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+enum class ConBackend { kTerminal, kPlain, kHeadless };
+
+// Start: picks the back end (WIREKIN_CONSOLE=plain|none, else terminal when
+// stdin and stdout are terminals, else plain), replaces a graphics mode by
+// 80x25 colour text, takes the attribute from the cell under the cursor
+// (blink cleared) and makes the window the whole screen. Called once; every
+// other operation calls it first if nobody has.
+void con_init();
+ConBackend con_backend();
+// Forces the headless back end for the rest of the program (stdio doors).
+void con_use_headless();
+
+// Text mode.
+int con_text_mode();
+void con_set_text_mode(int mode);  // the window becomes the whole screen
+
+// Window, inclusive, in screen coordinates; ignored unless the corners are
+// ordered and on the screen. The cursor goes to the window's top left.
+void con_window(int x1, int y1, int x2, int y2);
+int con_window_left();
+int con_window_top();
+int con_window_right();
+int con_window_bottom();
+
+void con_clear_window();  // spaces in the current attribute, cursor to 1,1
+void con_clear_eol();     // the cursor stays
+
+void con_goto_xy(int x, int y);
+int con_where_x();
+int con_where_y();
+
+// Foreground: the low four bits give the colour; 16 and up also set blink.
+void con_text_color(int c);
+void con_text_background(int c);  // 0 to 7
+std::uint8_t con_text_attr();
+void con_set_text_attr(std::uint8_t attr);
+
+// Writes one byte: BEL sounds, BS moves left unless at the window's left
+// edge (erasing nothing), CR to the left column, LF down with scrolling, any
+// other byte is stored with the current attribute and the cursor advances,
+// wrapping and scrolling inside the window.
+void con_write_char(std::uint8_t c);
+void con_write(std::string_view s);
+void con_write_line(std::string_view s = {});  // s, then CR LF
+
+// Keys: a plain key gives its character; an extended key gives 0 and keeps
+// its scan code for the next read (F1 = 59 .. F10 = 68, Up 72, Down 80,
+// Left 75, Right 77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83).
+bool con_key_pressed();  // never blocks
+std::uint8_t con_read_key();  // waits
+
+// Line input: echo, at most 126 characters, the editing keys of the PC
+// console (Backspace/Ctrl+S, Esc/Ctrl+A, Ctrl+D, Ctrl+F), Enter echoes CR LF.
+std::string con_read_line();
+// Reads a number the way a line-oriented number read does: blanks and empty
+// lines are skipped and the next word is taken. Returns false (and 0) when
+// the word is not a number; the rest of that line is dropped.
+bool con_read_long(long& value);
+bool con_read_real(double& value);
+// Takes the next word of the pending line input, reading lines as needed.
+std::string con_read_word();
+
+void con_delay(int ms);  // sleeps; the screen stays flushed, Break stays live
+ConClock con_clock();    // local time
+
+// Exit procedures run when the program ends in any way, the last installed first.
+using ConExitProc = void (*)();
+void con_add_exit_proc(ConExitProc proc);
+// Runs the exit procedures, restores the host terminal and ends the process.
+[[noreturn]] void con_exit(int code);
+
+// Break: Ctrl+C sets the flag; the next console operation (or this call)
+// discards waiting keys, writes ^C and a line end, and ends with exit code 255.
+void con_check_break();
+void con_request_break();  // what the Ctrl+C handler calls (also plain end of input)
+
+// Speaker and cursor.
+void con_beep();
+void con_cursor_visible(bool on);
+
+// Sends every pending change to the host terminal now.
+void con_flush();
+
+// A descriptor that becomes readable when a key may be waiting (-1 if none),
+// so that a wait for remote or local input can poll both at once.
+int con_input_fd();
+
+// The model, for the door kit's status row and for tests (screen coordinates).
+ConCell con_cell(int x, int y);
+std::string con_row_text(int y);  // the 80 characters of screen row y
+
+// Headless back end only: queue key bytes (0 then a scan code for an
+// extended key) as if typed, and empty the queue.
+void con_feed_keys(std::string_view bytes);
+void con_reset_for_tests();  // blank screen, default window and attribute, no keys, no break

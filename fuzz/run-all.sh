@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every built fuzz target for a few seconds on its seed corpus.
+set -euo pipefail
+dir=$1; seconds=${2:-10}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for target in "$dir"/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  [ -d "$here/seeds/$name" ] && cp -r "$here/seeds/$name/." "$corpus/"
+  echo "== $name ($seconds s)"
+  if ! "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" 2>"$corpus.log"; then
+    tail -n 40 "$corpus.log"; status=1
+  else
+    grep -E '^#[0-9]+.*(DONE|pulse)' "$corpus.log" | tail -n 1 || true
+  fi
+  rm -rf "$corpus" "$corpus.log"
+done
+exit $status
