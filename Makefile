@@ -2,11 +2,14 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test asan fuzz bench clean format
+.PHONY: all deps build demo test asan fuzz bench clean format
 
 all: build
 
-build:
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -19,12 +22,12 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan
 
-asan:
+asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWIREKIN_SANITIZE=ON -DWIREKIN_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E '^e2e\.'
 
-fuzz:
+fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DWIREKIN_FUZZ=ON -DWIREKIN_TESTS=OFF -DWIREKIN_BENCH=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	bash fuzz/run-all.sh build-fuzz/fuzz $(or $(FUZZ_SECONDS),10)
