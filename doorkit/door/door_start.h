@@ -1,0 +1,27 @@
+#pragma once
+// Door start-up and shutdown: door_start turns the program into a door
+// (configuration, comm port, RIP probe, console layout, exit procedure);
+// door_exit_proc closes the port and restores the screen however the
+// program ends.
+
+#include <string_view>
+
+// Stores the program's command line for the kit (the program's main calls it
+// before door_start); the configuration reads the stored parameters as its
+// parameters 1 to n. A "--check" parameter is taken off and remembered: the
+// start-up then only configures, opens no port, prints the settings on
+// standard output and ends the program with exit code 0.
+void door_set_command_line(int argc, char** argv);
+// True when "--check" was on the command line.
+bool door_check_mode();
+
+// Reads the configuration, opens the port unless the session is local,
+// probes for RIP and sets up the console; returns with the door ready or
+// ends the program.
+void door_start(std::string_view control_file_name);
+// Opens com_port at locked_baud when it is set, else at baud_rate.
+void door_open_comm();
+// True when the remote terminal answered the RIP query.
+bool door_detect_rip();
+// The program's exit procedure while the door runs.
+void door_exit_proc();
