@@ -53,6 +53,11 @@ std::vector<DosDirEntry> dos_list_host(const std::string& host_dir, std::string_
 
 bool dos_file_exists(std::string_view dos_name);
 
+// A name against a DOS wildcard, without regard to letter case: base and
+// extension match apart; '?' takes one character (or the end of the part),
+// '*' the rest of the part; "*.*" and "*" match every name.
+bool dos_wildcard_match(std::string_view name, std::string_view pattern);
+
 // Splits a DOS path into directory (with its trailing separator), base name
 // and extension (with its dot): "C:\X\WIREKIN.CTL" -> "C:\X\", "WIREKIN", ".CTL".
 struct DosNameParts {

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class RecordFile {
-public:
+  public:
     enum class Mode { kRead, kReadWrite };
 
     RecordFile() = default;
@@ -37,8 +38,16 @@ public:
 
     const std::string& name() const { return name_; }
 
-private:
+  private:
+    bool fail(int code, std::string_view operation, bool checked);
+    void refill();
     int fd_ = -1;
+    Mode mode_ = Mode::kRead;
+    // Sequential reads come from a block of whole records read at once.
+    std::vector<std::uint8_t> block_;
+    std::uint64_t block_first_ = 0;  // record number of block_[0]
+    std::size_t block_records_ = 0;
+    bool block_partial_ = false;  // the file ended inside a record after the block
     int error_ = 0;
     std::size_t record_size_ = 0;
     std::uint64_t next_ = 0;

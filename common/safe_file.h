@@ -7,7 +7,7 @@
 #include <string_view>
 
 class SafeFileWriter {
-public:
+  public:
     SafeFileWriter() = default;
     ~SafeFileWriter();  // an uncommitted temporary file is removed
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -21,7 +21,8 @@ public:
     // Flushes, syncs and renames into place.
     void commit();
 
-private:
+  private:
+    void flush_pending();
     int fd_ = -1;
     std::string name_, final_path_, temp_path_;
     std::string pending_;

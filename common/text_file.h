@@ -10,7 +10,7 @@
 #include <vector>
 
 class TextReader {
-public:
+  public:
     TextReader() = default;
     ~TextReader();
     TextReader(const TextReader&) = delete;
@@ -29,7 +29,7 @@ public:
     bool read_line(std::string& line, std::size_t max_len = 255);
     bool eof();
 
-private:
+  private:
     bool fill();
     int fd_ = -1;
     bool open_ = false;
