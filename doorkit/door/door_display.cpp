@@ -1,0 +1,86 @@
+#include <sys/stat.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "common/dos_path.h"
+#include "doorkit/door/door.h"
+
+// Display files: one lettered section of a text file, raw to the caller and
+// through the local ANSI interpreter on the local screen.
+
+namespace {
+
+// Extension by graphics_mode 1 to 5.
+constexpr std::array<std::string_view, 6> display_extensions{"",     "",     ".ASC",
+                                                             ".ANS", ".MUS", ".ANS"};
+
+constexpr char kEndOfFile = 0x1A;
+
+// Opens a DOS name for reading; directories and unmapped drives do not open.
+bool open_dos(std::string_view name, std::ifstream& in) {
+    const DosResolved r = dos_resolve(name);
+    if (r.error != 0 || r.host.empty()) return false;
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    in.open(r.host, std::ios::binary);
+    return in.is_open();
+}
+
+// A dotted name is taken as it stands; otherwise the graphics modes from the
+// caller's down to 1 are tried, then the file ERROR.
+bool open_display(std::string_view name, std::ifstream& in) {
+    if (name.find('.') != std::string_view::npos) return open_dos(name, in);
+    for (int k = door_session.graphics_mode; k >= 1; --k) {
+        if (k >= static_cast<int>(display_extensions.size())) continue;
+        if (open_dos(std::string(name) + std::string(display_extensions[k]), in)) return true;
+    }
+    return open_dos("ERROR", in);
+}
+
+// The first run of lines starting with letter; the letter itself is not shown.
+void show_section(char letter, std::ifstream& in) {
+    std::array<char, 4096> buf{};
+    int column = 0;
+    bool in_section = false;
+    char last = 0;
+    while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
+        const std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            const char c = buf[static_cast<std::size_t>(i)];
+            if (c == kEndOfFile) return;
+            if (last == '\n') column = 0;
+            last = c;
+            if (column == 0) {
+                if (!in_section && c == letter) {
+                    in_section = true;
+                } else if (in_section && c != letter) {
+                    return;
+                }
+            } else if (in_section) {
+                door_write_char(static_cast<std::uint8_t>(c));
+            }
+            ++column;
+        }
+    }
+}
+
+}  // namespace
+
+void door_display_file(char letter, std::string_view name) {
+    DoorSession& s = door_session;
+    name = name.substr(0, 255);
+    const std::uint8_t saved_ansi = s.local_ansi;
+    s.local_ansi = 1;
+    std::ifstream in;
+    if (!open_display(name, in)) {
+        door_write_line("File " + std::string(name) + " missing");
+        s.local_ansi = saved_ansi;
+        return;
+    }
+    show_section(letter, in);
+    in.close();
+    s.local_ansi = saved_ansi;
+    door_set_fore(s.default_fore);
+}

@@ -1,0 +1,93 @@
+#include "console/console.h"
+#include "doorkit/comm/com.h"
+#include "doorkit/door/door.h"
+#include "doorkit/door/door_env.h"
+
+// Key input from the remote caller and the local keyboard in one polling loop.
+
+namespace {
+
+constexpr std::uint8_t kTakePending = 1;  // Ctrl+A: hand out pending_input
+constexpr std::uint8_t kReplay = 14;      // Ctrl+N: replay_input becomes pending
+
+// Takes the first pending character off the front.
+std::uint8_t take_pending() {
+    CountedString<255>& pending = door_session.pending_input;
+    const std::uint8_t c = static_cast<std::uint8_t>(pending[0]);
+    pending.assign(pending.view().substr(1));
+    return c;
+}
+
+// The idle counter is a signed 16-bit value kept in the session's 16-bit field.
+std::int16_t polls() {
+    return static_cast<std::int16_t>(door_session.idle_polls);
+}
+
+}  // namespace
+
+void door_read_key(std::uint8_t& key) {
+    DoorSession& s = door_session;
+    s.line_count = 1;
+    do {
+        if (!s.pending_input.empty()) {
+            key = take_pending();
+            continue;
+        }
+        do {
+            key = 0;
+            door_wait_key(key);
+            if (key == kReplay) {
+                key = kTakePending;
+                s.pending_input = s.replay_input.view();
+            }
+        } while (key == 0);
+    } while (key == kTakePending);
+}
+
+void door_wait_key(std::uint8_t& key) {
+    DoorSession& s = door_session;
+    s.idle_polls = 0;
+    std::uint8_t c = 0;
+    key = 0;
+    s.key_from_remote = 0;
+    do {
+        if (!s.local_session) {
+            if (!com_carrier()) door_carrier_lost();
+            if (door_remote_key(c)) s.key_from_remote = 1;
+        }
+        if (con_key_pressed()) door_local_key(c);
+        if (c != 0) {
+            key = c;
+        } else if (polls() % 100 == 99) {
+            door_release_time_slice();
+        }
+        s.idle_polls = static_cast<std::uint16_t>(s.idle_polls + 1);
+        if (s.status_line_on) {
+            if (polls() == 1) door_status_line();
+            if (polls() > 1000) s.idle_polls = 0;
+        }
+    } while (key == 0);
+}
+
+void door_local_key(std::uint8_t& c) {
+    c = con_read_key();
+    if (c != 0 || !con_key_pressed()) return;
+    c = con_read_key();
+    if (c >= 59 && c <= 68) {
+        door_sysop_key(c - 58, c);
+    } else {
+        c = 0;
+    }
+}
+
+bool door_remote_key(std::uint8_t& c) {
+    if (!com_char_ready()) return false;
+    c = com_receive();
+    return true;
+}
+
+void door_carrier_lost() {
+    con_write_line();
+    con_write_line("Carrier Dropped, returning to BBS.");
+    con_exit(0);
+}
