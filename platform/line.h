@@ -1,0 +1,119 @@
+#pragma once
+// A line: the byte stream with a carrier that a serial port, the FOSSIL
+// service and the DigiDriver service run over. Port n (1 = COM1) uses the
+// line named by VESTRA_COM<n>: a device path, "stdio", "fd:N",
+// "listen:HOST:PORT" or "connect:HOST:PORT", TCP ones optionally ",raw".
+//
+// Reads never block. Writes are buffered and go out at every wait (flush),
+// when the buffer grows large, and at close, so a byte costs no system call.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Line {
+  public:
+    virtual ~Line() = default;
+
+    // Copies up to n received bytes (data only, telnet framing removed) into
+    // buf and gives how many; 0 when nothing has arrived.
+    virtual std::size_t read(std::uint8_t* buf, std::size_t n) = 0;
+    // Received bytes are waiting in the line's own buffer (no system call).
+    virtual bool has_buffered_input() const = 0;
+    // Looks at the descriptor for new input now (one non-blocking read).
+    virtual void poll_input() = 0;
+
+    // Queues bytes for the caller; nothing is lost while the carrier holds.
+    virtual void write(const std::uint8_t* buf, std::size_t n) = 0;
+    // Hands queued bytes to the descriptor, as far as it takes them now.
+    virtual void flush() = 0;
+    // Queued output is below the high-water mark (the line's CTS).
+    virtual bool clear_to_send() const = 0;
+
+    // The caller is there: DCD, an open peer, no end of input.
+    virtual bool carrier() = 0;
+    // A descriptor that becomes readable when input arrives (-1 if none).
+    virtual int poll_fd() const = 0;
+
+    // Speed and framing as the driver programmed them; only device lines
+    // (serial devices and terminals) apply them, through termios.
+    virtual void set_speed(std::int32_t /*bps*/, int /*data_bits*/, char /*parity*/,
+                           int /*stop_bits*/) {}
+
+    // Flushes (with a short bound) and releases the descriptor; the line
+    // has no carrier afterwards.
+    virtual void close() = 0;
+
+    void write_byte(std::uint8_t b) { write(&b, 1); }
+};
+
+// Opens a line from a VESTRA_COM<n> value; on failure gives nullptr and sets
+// error to the reason (for example "connection refused").
+std::unique_ptr<Line> line_open(std::string_view value, std::string& error);
+
+// The line of port n (1 to 8), opened from VESTRA_COM<n> when first asked
+// for (unset: /dev/ttyS<n-1>). A line that cannot be opened gives nullptr;
+// the message naming the variable and the reason goes to standard error
+// (after the terminal is restored when standard error is the terminal).
+Line* line_for_port(int n);
+// The line of port n if it is already open, without opening it.
+Line* line_if_open(int n);
+// The value VESTRA_COM<n> names (the default device when unset).
+std::string line_value_for_port(int n);
+
+// Puts a line in place of port n's (tests: a scripted line); nullptr forgets
+// it, so the next line_for_port opens from the environment again.
+void line_set_for_port(int n, std::unique_ptr<Line> line);
+
+// Every open line: flush output (the waits call this).
+void lines_flush_all();
+// Some open line has buffered input (no system call).
+bool lines_have_buffered_input();
+// Descriptors of the open lines to poll for input; gives how many were
+// stored in fds (at most max).
+int lines_poll_fds(int* fds, int max);
+// Closes every line (also done at exit).
+void lines_close_all();
+
+// A line for tests: the test pushes the caller's bytes and sets the carrier,
+// and reads back what the program wrote. It has no descriptor.
+class ScriptedLine : public Line {
+  public:
+    void push_input(std::string_view bytes) { input_.append(bytes); }
+    void set_carrier(bool on) { carrier_ = on; }
+    void set_cts(bool on) { cts_ = on; }
+    // Everything written so far (flushed or not), and then forgotten.
+    std::string take_output();
+    const std::string& output() const { return output_; }
+    std::size_t flush_count() const { return flushes_; }
+    bool closed() const { return closed_; }
+    std::int32_t speed() const { return speed_; }
+    int data_bits() const { return data_bits_; }
+    char parity() const { return parity_; }
+    int stop_bits() const { return stop_bits_; }
+
+    std::size_t read(std::uint8_t* buf, std::size_t n) override;
+    bool has_buffered_input() const override { return !input_.empty(); }
+    void poll_input() override {}
+    void write(const std::uint8_t* buf, std::size_t n) override;
+    void flush() override { ++flushes_; }
+    bool clear_to_send() const override { return cts_; }
+    bool carrier() override { return carrier_ && !closed_; }
+    int poll_fd() const override { return -1; }
+    void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
+    void close() override { closed_ = true; }
+
+  private:
+    std::string input_;
+    std::string output_;
+    bool carrier_ = true;
+    bool cts_ = true;
+    bool closed_ = false;
+    std::size_t flushes_ = 0;
+    std::int32_t speed_ = 0;
+    int data_bits_ = 0;
+    char parity_ = 0;
+    int stop_bits_ = 0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// Four 16550-style UARTs: COM1 3F8h IRQ 4, COM2 2F8h IRQ 3, COM3 3E8h IRQ 4,
+// COM4 2E8h IRQ 3. UART n is attached to the line of VESTRA_COM<n>, opened
+// when the UART is first accessed.
+//
+// Registers at base + 0..7: RBR/THR (DLL with DLAB), IER (DLM with DLAB),
+// IIR/FCR, LCR, MCR, LSR, MSR, SCR. Interrupts: line status (IIR 6) over
+// received data (4) over transmitter empty (2) over modem status (0); IIR 1
+// when none. The IRQ line is raised only while MCR OUT2 is set. Bytes
+// written to THR go straight to the line (THR and the shift register are
+// empty again at once); a received byte waits on the line until RBR is
+// free, so the UART itself loses nothing. MSR: DCD and DSR from the line's
+// carrier, CTS from its clear_to_send, with the delta bits. LCR writes
+// (after the divisor latch) set the line's speed and framing.
+
+#include <cstdint>
+
+class Line;
+
+inline constexpr int kUartCount = 4;
+
+// Register offsets and bits the driver and tests name.
+inline constexpr std::uint16_t kUartRbr = 0, kUartIer = 1, kUartIir = 2, kUartLcr = 3, kUartMcr = 4,
+                               kUartLsr = 5, kUartMsr = 6, kUartScr = 7;
+inline constexpr std::uint8_t kLsrDataReady = 0x01, kLsrThrEmpty = 0x20, kLsrTxEmpty = 0x40;
+inline constexpr std::uint8_t kMsrDcts = 0x01, kMsrDdsr = 0x02, kMsrDdcd = 0x08, kMsrCts = 0x10,
+                              kMsrDsr = 0x20, kMsrDcd = 0x80;
+inline constexpr std::uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08, kMcrLoop = 0x10;
+
+// The registers of UART n (1 to 4) as the chip holds them, for tests.
+struct UartRegisters {
+    std::uint8_t ier = 0, lcr = 0, mcr = 0, lsr = 0, msr = 0, scr = 0, fcr = 0;
+    std::uint16_t divisor = 0;
+    bool rbr_full = false;
+    std::uint8_t rbr = 0;
+    bool thre_pending = false;  // transmitter-empty interrupt waiting
+};
+UartRegisters uart_model_registers(int n);
+
+std::uint16_t uart_model_base(int n);
+int uart_model_irq(int n);
+
+// Attaches UART n to a line now (tests); nullptr detaches it, and the next
+// access attaches it to line_for_port(n) again.
+void uart_model_attach(int n, Line* line);
+
+// Moves bytes between UART n's line and its registers, updates MSR, and
+// sets its IRQ line; force also reads the descriptor (else at most once a
+// millisecond).
+void uart_model_step(bool force);
+
+// The bus side of the four UARTs: whether an address is one of their
+// registers, and the register reads and writes.
+bool uart_model_claims(std::uint16_t address);
+std::uint8_t uart_model_in(std::uint16_t address);
+void uart_model_out(std::uint16_t address, std::uint8_t value);
+
+// Power-on state, detached from the lines.
+void uart_model_reset();
