@@ -1,9 +1,9 @@
 #include "doorkit/config/door_session.h"
 
-DoorSession door_session;
+namespace {
 
-void door_session_init() {
-    DoorSession& s = door_session;
+// The console and timing fields as a program finds them before door_start.
+void set_initial_values(DoorSession& s) {
     s.program_name = "Another Vestra 7.0 Door Game";
     s.time_adjust = 0;
     s.timeout_threshold = 1;
@@ -25,4 +25,18 @@ void door_session_init() {
     s.in_chat = 0;
     s.status_redraw = 1;
     s.comm_opened = 0;
+}
+
+DoorSession initial_session() {
+    DoorSession s;
+    set_initial_values(s);
+    return s;
+}
+
+}  // namespace
+
+DoorSession door_session = initial_session();
+
+void door_session_init() {
+    set_initial_values(door_session);
 }

@@ -23,7 +23,7 @@ struct DoorSession {
     std::uint16_t security_level = 0;
     std::int16_t time_left = 0;
     std::uint8_t com_port = 0;
-    std::uint32_t baud_rate = 0;
+    std::int32_t baud_rate = 0;  // 0 means a local session
     std::uint8_t node_number = 0;
     std::uint8_t local_session = 0;
     std::uint8_t graphics_mode = 0;
@@ -33,7 +33,7 @@ struct DoorSession {
     CountedString<30> sysop_last_name;
     std::uint16_t max_time = 0;
     CountedString<255> drop_path;
-    std::uint32_t locked_baud = 0;
+    std::int32_t locked_baud = 0;  // 0 means not locked
     std::uint8_t use_fossil = 0;
     std::uint8_t use_digi = 0;
     std::array<std::uint16_t, 5> port_address{};  // index 1 to 4
@@ -78,11 +78,11 @@ struct DoorSession {
     std::uint8_t comm_opened = 0;
 };
 
-// The one session of the program. Zero at start: the initial values of the
-// console and timing fields are set by door_session_init.
+// The one session of the program. The configuration fields are zero at
+// start; the console and timing fields start at their initial values (the
+// program name, timeout threshold, screen rows, line count, default colours).
 extern DoorSession door_session;
 
-// Sets the initial values of the console and timing fields (program name,
-// timeout threshold, screen rows, line count, default colours, ...); the
-// configuration fields keep their zeros until ctl_read and start-up fill them.
+// Sets the initial values of the console and timing fields again; the
+// configuration fields keep their values until ctl_read and start-up fill them.
 void door_session_init();

@@ -1,0 +1,223 @@
+#include "doorkit/config/ctl_read.h"
+
+#include <array>
+
+#include "common/dos_path.h"
+#include "common/text_file.h"
+#include "console/console.h"
+#include "doorkit/comm/com.h"
+#include "doorkit/config/ctl_command_line.h"
+#include "doorkit/config/ctl_text.h"
+#include "doorkit/config/door_session.h"
+
+namespace {
+
+struct BbsTypeName {
+    std::string_view name;
+    std::uint8_t code;
+};
+
+// BBSTYPE values; code 2 is never produced and code 0 comes only from /F or /H.
+constexpr std::array<BbsTypeName, 13> kBbsTypes{{
+    {"LOCAL", 1},
+    {"QUICK", 3},
+    {"PCB12", 4},
+    {"WWIV", 5},
+    {"PCB15", 6},
+    {"RBBS", 7},
+    {"PHOENIX", 8},
+    {"DORINFO1", 9},
+    {"PCB14", 10},
+    {"DOORSYS", 11},
+    {"SPITFIRE", 12},
+    {"2AM", 13},
+    {"TRIBBS", 14},
+}};
+
+std::vector<std::string>& files_read() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::string cut80(std::string s) {
+    if (s.size() > 80) s.resize(80);
+    return s;
+}
+
+// PORT1 to PORT4: the address is hexadecimal even without a "$".
+bool apply_port(std::string_view keyword, const std::string& value, const std::string& value2) {
+    if (keyword.size() != 5 || keyword.substr(0, 4) != "PORT") return false;
+    const char n = keyword[4];
+    if (n < '1' || n > '4') return false;
+    const auto i = static_cast<std::size_t>(n - '0');
+    door_session.port_address[i] = static_cast<std::uint16_t>(ctl_number("$" + value));
+    door_session.port_irq[i] = static_cast<std::uint8_t>(ctl_number(value2));
+    return true;
+}
+
+// Keywords without a value; false when the keyword is not one of them.
+bool apply_flag_keyword(std::string_view keyword) {
+    DoorSession& s = door_session;
+    if (keyword == "DIGI") {
+        s.use_digi = 1;
+    } else if (keyword == "FOSSIL") {
+        s.use_fossil = 1;
+    } else if (keyword == "XFOSSIL") {
+        s.use_fossil = 1;
+        com_xfossil = true;
+    } else if (keyword == "COLOR") {
+        s.local_color = 1;
+    } else if (keyword == "MONO") {
+        s.local_color = 0;
+    } else if (keyword == "COLOR1") {
+        s.dorinfo_color = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Keywords taking a number; false when the keyword is not one of them.
+bool apply_number_keyword(std::string_view keyword, const std::string& value) {
+    DoorSession& s = door_session;
+    const std::int32_t v = ctl_number(value);
+    if (keyword == "LOCKBAUD") {
+        s.locked_baud = v;
+    } else if (keyword == "STATFORE") {
+        s.status_fore = static_cast<std::uint8_t>(v);
+    } else if (keyword == "STATBACK") {
+        s.status_back = static_cast<std::uint8_t>(v);
+    } else if (keyword == "MAXTIME") {
+        s.max_time = static_cast<std::uint16_t>(v);
+    } else if (keyword == "COMPORT") {
+        s.com_port = static_cast<std::uint8_t>(v);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Keywords taking the rest of the line; false when the keyword is not one.
+bool apply_text_keyword(std::string_view keyword, const std::string& rest) {
+    DoorSession& s = door_session;
+    if (keyword == "SYSOPFIRST") {
+        s.sysop_first_name = rest;
+    } else if (keyword == "SYSOPLAST") {
+        s.sysop_last_name = rest;
+    } else if (keyword == "BBSNAME") {
+        s.bbs_name = rest;
+    } else if (keyword == "PAUSECODE") {
+        s.pause_code = rest;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void apply_unknown(const std::string& keyword, const std::string& value, const std::string& rest) {
+    door_session.ctl_custom_keyword = keyword;
+    door_session.ctl_custom_value = value;
+    door_session.ctl_custom_line = rest;
+    if (door_session.ctl_keyword_hook != nullptr) door_session.ctl_keyword_hook();
+}
+
+}  // namespace
+
+void ctl_note_file_read(std::string_view name) {
+    files_read().emplace_back(name);
+}
+const std::vector<std::string>& ctl_files_read() {
+    return files_read();
+}
+
+bool ctl_bbs_type_code(std::string_view name, std::uint8_t& code) {
+    for (const auto& t : kBbsTypes) {
+        if (t.name == name) {
+            code = t.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ctl_apply_line(std::string_view line) {
+    if (ctl_count_words(line) == 0) return true;
+    const std::string keyword = cut80(ctl_word(line, 1));
+    const std::string value = cut80(ctl_word(line, 2));
+    const std::string value2 = cut80(ctl_word(line, 3));
+    const std::string rest = cut80(ctl_rest(line));
+    if (apply_text_keyword(keyword, rest)) return true;
+    if (keyword == "BBSTYPE") return ctl_bbs_type_code(value, door_session.bbs_type);
+    if (keyword == "STATUS") {
+        if (value != "ON" && value != "OFF") return false;
+        door_session.status_line_on = value == "ON" ? 1 : 0;
+        return true;
+    }
+    if (apply_flag_keyword(keyword) || apply_number_keyword(keyword, value)) return true;
+    if (apply_port(keyword, value, value2)) return true;
+    apply_unknown(keyword, value, rest);
+    return true;
+}
+
+void ctl_set_defaults() {
+    DoorSession& s = door_session;
+    s.max_time = 999;
+    s.local_color = 1;
+    s.sysop_first_name = "ORVAN";
+    s.sysop_last_name = "KESTLE";
+    s.bbs_name = "The Lantern Yard BBS";
+    s.pause_code = "@PAUSE@";
+    s.bbs_type = 1;
+    s.status_line_on = 1;
+    s.dorinfo_color = 0;
+    s.local_screen_off = 0;
+    s.allow_multiplex_idle = 0;
+    s.use_fossil = 0;
+    s.use_digi = 0;
+    s.locked_baud = 0;
+}
+
+std::string ctl_file_name(std::string_view control_file_name) {
+    const DosNameParts parts = dos_split(control_file_name);
+    return parts.dir + parts.base + door_session.ctl_name_suffix.str() + parts.ext;
+}
+
+void ctl_apply_login_override() {
+    if (door_session.login_override == LoginOverride::kSystem) door_session.bbs_type = 0;
+    if (door_session.login_override == LoginOverride::kLocal) door_session.bbs_type = 1;
+}
+
+void ctl_show_error(std::string_view message) {
+    con_write("\a\a");
+    con_write("ERROR: ");
+    con_write_line(message);
+    con_write("\a\a");
+    con_delay(2000);
+}
+
+void ctl_invalid_parameter() {
+    ctl_show_error("Invalid parameter");
+    con_exit(0);
+}
+
+void ctl_read(std::string_view control_file_name) {
+    ctl_set_defaults();
+    ctl_parse_command_line();
+    const std::string name = ctl_file_name(control_file_name);
+    TextReader file;
+    std::string opened = name;
+    if (!file.open(name, true)) {
+        opened = "vestra.ctl";
+        if (!file.open(opened, true)) {
+            ctl_show_error("Configuration file, " + name + ", is missing!");
+            con_exit(0);
+        }
+    }
+    ctl_note_file_read(opened);
+    std::string line;
+    while (file.read_line(line, 255)) {
+        if (!ctl_apply_line(line)) ctl_invalid_parameter();
+    }
+    file.close();
+    ctl_apply_login_override();
+}

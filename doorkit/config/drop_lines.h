@@ -1,0 +1,21 @@
+#pragma once
+// The lines of a text drop file as the readers see them: numbered from 1,
+// each cut to 255 characters, a line the file lacks reading as empty.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DropLines {
+    std::vector<std::string> lines;
+    // Line n (from 1); empty when the file has fewer lines.
+    const std::string& operator[](int n) const;
+};
+
+// The first `count` lines of text bytes (fixtures and fuzzing).
+DropLines drop_lines_from_bytes(std::string_view bytes, int count);
+// Opens drop_path + file_name and reads its first `count` lines; false when
+// the file cannot be opened. Notes the name for --check.
+bool drop_load_lines(std::string_view file_name, int count, DropLines& out);
+// drop_path + file_name.
+std::string drop_file_path(std::string_view file_name);

@@ -1,0 +1,146 @@
+// CHAIN.TXT, INFO.BBS, SFDOORS.DAT, JUMPER.DAT and TRIBBS.SYS.
+#include <cstdint>
+
+#include "console/console.h"
+#include "doorkit/config/ctl_text.h"
+#include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_read.h"
+
+namespace {
+
+void set_user_name(std::string_view full) {
+    std::string first, last;
+    drop_split_name(full, first, last);
+    door_session.user_first_name = first;
+    door_session.user_last_name = last;
+}
+
+std::uint8_t as_byte(const std::string& s) {
+    return static_cast<std::uint8_t>(ctl_number(s));
+}
+std::uint16_t as_word(const std::string& s) {
+    return static_cast<std::uint16_t>(ctl_number(s));
+}
+std::int16_t as_minutes(const std::string& s) {
+    return static_cast<std::int16_t>(ctl_number(s));
+}
+
+// '3600.00': the seconds without their two decimals, as minutes.
+std::int16_t chain_minutes(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    s.remove_suffix(std::min<std::size_t>(3, s.size()));
+    const auto seconds = static_cast<std::uint16_t>(ctl_number(s));
+    return static_cast<std::int16_t>(seconds / 60);
+}
+
+}  // namespace
+
+void drop_parse_chain(const DropLines& l) {
+    DoorSession& s = door_session;
+    set_user_name(l[2]);
+    s.security_level = as_word(l[11]);
+    s.graphics_mode = l[14] == "0" ? 1 : 3;
+    s.local_session = l[15] == "0" ? 1 : 0;
+    s.time_left = chain_minutes(l[16]);
+    s.baud_rate = ctl_number(l[20]);
+    s.com_port = as_byte(l[21]);
+    s.bbs_name = l[22];
+    std::string first, last;
+    drop_split_name(l[23], first, last);
+    s.sysop_first_name = first;
+    s.sysop_last_name = last;
+}
+
+void drop_read_chain() {
+    con_write_line("Opening file \"Chain.txt\"");
+    DropLines l;
+    if (!drop_load_lines("chain.txt", kChainLines, l)) drop_fatal("Error in opening \"Chain.txt\"");
+    drop_parse_chain(l);
+}
+
+void drop_parse_info(const DropLines& l) {
+    DoorSession& s = door_session;
+    std::string name = l[1].substr(0, 25);
+    for (char& c : name) {
+        if (c == '\0') c = ' ';
+    }
+    set_user_name(name);
+    s.baud_rate = ctl_number(l[2]);
+    s.com_port = as_byte(l[3]);
+    s.security_level = as_word(l[4]);
+    s.local_session = ctl_upper(l[5]) == "TRUE" ? 1 : 0;
+    s.time_left = as_minutes(l[7]);
+    s.graphics_mode = l[8] == "TRUE" ? 3 : 1;
+}
+
+void drop_read_info() {
+    con_write_line("Opening file \"info.bbs\"");
+    DropLines l;
+    if (!drop_load_lines("info.bbs", kInfoLines, l)) drop_fatal("Error in opening \"info.bbs\"");
+    drop_parse_info(l);
+}
+
+void drop_parse_sfdoors(const DropLines& l) {
+    DoorSession& s = door_session;
+    set_user_name(drop_upper(l[2]));
+    s.baud_rate = ctl_number(l[5]);
+    s.com_port = as_byte(l[6]);
+    s.local_session = s.com_port == 0 ? 1 : 0;
+    s.time_left = as_minutes(l[7]);
+    s.graphics_mode = ctl_upper(l[10]) == "TRUE" ? 3 : 1;
+    s.security_level = as_word(l[11]);
+}
+
+void drop_read_sfdoors() {
+    con_write_line("Opening \"SFDOORS.DAT\".");
+    DropLines l;
+    if (!drop_load_lines("SFDOORS.DAT", kSfdoorsLines, l)) drop_fatal("Cannot load SFDOORS.DAT");
+    drop_parse_sfdoors(l);
+}
+
+void drop_parse_jumper(const DropLines& l) {
+    DoorSession& s = door_session;
+    s.local_session = 0;
+    s.security_level = 0;  // the file gives none
+    s.user_first_name = l[5];
+    s.user_last_name = l[6];
+    s.time_left = as_minutes(l[8]);
+    s.com_port = as_byte(l[9]);
+    if (s.com_port == 0) s.local_session = 1;
+    s.baud_rate = ctl_number(l[10]);
+    if (s.baud_rate == 0) s.local_session = 1;
+    s.graphics_mode = 1;
+    if (l[15] == "TRUE" && l[16] == "FALSE") s.graphics_mode = 2;
+    if (l[16] == "TRUE") s.graphics_mode = 3;
+}
+
+void drop_read_jumper() {
+    con_write_line("Opening JUMPER.DAT");
+    DropLines l;
+    if (!drop_load_lines("JUMPER.DAT", kJumperLines, l)) drop_fatal("Cannot open JUMPER.DAT");
+    drop_parse_jumper(l);
+}
+
+void drop_parse_tribbs(const DropLines& l) {
+    DoorSession& s = door_session;
+    s.local_session = 0;
+    s.security_level = 0;  // the file gives none
+    set_user_name(drop_upper(l[2]));
+    s.graphics_mode = l[6] == "Y" ? 3 : 1;
+    s.time_left = as_minutes(l[7]);
+    s.node_number = as_byte(l[11]);
+    s.com_port = as_byte(l[12]);
+    if (s.com_port == 0) s.local_session = 1;
+    s.baud_rate = ctl_number(l[13]);
+    if (s.baud_rate == 0) s.local_session = 1;
+    s.baud_rate = ctl_number(l[14]);
+    s.locked_baud = s.baud_rate;
+    if (s.baud_rate == 0) s.local_session = 1;
+}
+
+void drop_read_tribbs() {
+    con_write_line("Opening TRIBBS.SYS");
+    DropLines l;
+    if (!drop_load_lines("TRIBBS.SYS", kTribbsLines, l)) drop_fatal("Cannot open TRIBBS.SYS");
+    drop_parse_tribbs(l);
+}
