@@ -1,0 +1,195 @@
+#include "doorkit/door/door_start.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "doorkit/comm/com.h"
+#include "doorkit/config/ctl_check.h"
+#include "doorkit/config/ctl_command_line.h"
+#include "doorkit/config/ctl_read.h"
+#include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_read.h"
+#include "doorkit/door/ansi_local.h"
+#include "doorkit/door/door.h"
+#include "doorkit/door/door_env.h"
+
+namespace {
+
+bool g_check_mode = false;
+bool g_check_done = false;
+
+// Runs after the console has restored the terminal, so the report follows
+// everything the console wrote.
+void print_check_report() {
+    if (!g_check_done) return;
+    const std::string report = ctl_check_report();
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Steps 1 to 8: the state before the configuration is read.
+void start_console_and_state() {
+    DoorSession& s = door_session;
+    ansi_reset();
+    s.saved_video_mode = static_cast<std::uint16_t>(con_text_mode());
+    s.use_fossil = 0;
+    s.use_digi = 0;
+    s.local_ansi = 0;
+    s.page_pause = 0;
+    s.screen_rows = 25;
+    s.idle_polls = 0;
+    s.help_shown = 0;
+    s.in_chat = 0;
+    con_clear_window();
+    con_window(1, 1, 80, s.screen_rows - 1);
+    s.node_number = 1;
+    s.status_fore = 7;
+    s.status_back = 1;
+    s.local_rip = 0;
+    s.com_port = 0;
+    s.comm_opened = 0;
+    con_add_exit_proc(door_exit_proc);
+    s.status_redraw = 1;
+    ComPortTable table{};
+    com_get_port_table(table);
+    for (std::size_t i = 0; i < 4; ++i) {
+        s.port_address[i + 1] = table.address[i];
+        s.port_irq[i + 1] = table.irq[i];
+    }
+}
+
+// Steps 10 to 13: console layout, start time, drop file or login.
+void configure_caller() {
+    DoorSession& s = door_session;
+    s.screen_rows = 25;
+    con_clear_window();
+    con_window(1, 1, 80, 24);
+    door_local_fore(7);
+    door_local_back(0);
+    s.default_fore = 7;
+    s.default_back = 0;
+    s.start_time = door_now();
+    drop_read();
+}
+
+// Steps 14 to 16: the comm driver and the port, for a remote session.
+void open_port(CountedString<255>& identification) {
+    const DoorSession& s = door_session;
+    ComPortTable table{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        table.address[i] = s.port_address[i + 1];
+        table.irq[i] = s.port_irq[i + 1];
+    }
+    com_set_port_table(table);
+    if (s.local_session) return;
+    if (s.use_fossil) {
+        com_select_fossil(identification);
+    } else if (s.use_digi) {
+        com_select_digi(identification);
+    } else {
+        com_select_internal();
+    }
+    door_open_comm();
+    if (com_open_ok) return;
+    con_write_line();
+    if (s.use_fossil) {
+        con_write_line("Fossil was not initialized properly! You should change to INTERNAL");
+        con_write_line("communications routines.");
+    } else if (s.use_digi) {
+        con_write_line("DigiDriver was not initialized properly!");
+    }
+    con_delay(3000);
+    con_exit(0);
+}
+
+// Steps 17 and 18: RIP from /R on a local session, or from the caller's answer.
+void settle_graphics_mode() {
+    DoorSession& s = door_session;
+    if (s.local_rip && s.local_session) s.graphics_mode = 5;
+    if (s.graphics_mode != 5 && door_detect_rip()) s.graphics_mode = 5;
+}
+
+// Steps 20 to 26: colours, counters, names, door_output, environment report.
+void finish_start(const CountedString<255>& identification) {
+    DoorSession& s = door_session;
+    s.cur_fore = s.default_fore;
+    s.cur_back = s.default_back;
+    if (s.graphics_mode == 3) {
+        door_set_fore(s.status_fore);
+        door_set_back(s.status_back);
+    }
+    s.line_count = 1;
+    s.enforce_time_limit = 1;
+    s.time_adjust = 0;
+    s.replay_input = "";
+    s.pending_input = "";
+    s.timeout_threshold = 1;
+    s.show_timeout_message = 0;
+    s.user_first_name = drop_upper(s.user_first_name.view()).substr(0, 30);
+    s.user_last_name = drop_upper(s.user_last_name.view()).substr(0, 30);
+    door_output.open();
+    if (!s.allow_multiplex_idle && multitasker_code == 5) multitasker_code = 6;
+    door_report_environment(identification.view());
+}
+
+// --check: the configuration is complete; report it once the console is down.
+[[noreturn]] void end_check() {
+    DoorSession& s = door_session;
+    if (s.local_rip && s.local_session) s.graphics_mode = 5;
+    g_check_done = true;
+    con_exit(0);
+}
+
+}  // namespace
+
+void door_set_command_line(int argc, char** argv) {
+    std::vector<std::string> params;
+    for (int i = 1; i < argc; ++i) {
+        const std::string p = argv[i];
+        if (p == "--check") {
+            g_check_mode = true;
+        } else {
+            params.push_back(p);
+        }
+    }
+    ctl_set_parameters(std::move(params));
+    // Registered before the console starts, so it runs after the console's clean-up.
+    if (g_check_mode) std::atexit(print_check_report);
+}
+
+bool door_check_mode() {
+    return g_check_mode;
+}
+
+void door_start(std::string_view control_file_name) {
+    start_console_and_state();
+    ctl_read(control_file_name);
+    configure_caller();
+    if (g_check_mode) end_check();
+    CountedString<255> identification;
+    open_port(identification);
+    settle_graphics_mode();
+    door_check_desqview();
+    finish_start(identification);
+}
+
+void door_open_comm() {
+    DoorSession& s = door_session;
+    com_open(s.com_port);
+    com_set_speed(s.locked_baud != 0 ? s.locked_baud : s.baud_rate);
+    s.comm_opened = 1;
+}
+
+void door_exit_proc() {
+    DoorSession& s = door_session;
+    if (!s.local_session && !g_check_mode) {
+        if (s.comm_opened) com_drain();
+        if (!com_xfossil) com_close(s.com_port);
+        s.comm_opened = 0;
+    }
+    if (con_text_mode() != s.saved_video_mode) con_set_text_mode(s.saved_video_mode);
+    door_cursor_on();
+}
