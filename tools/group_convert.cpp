@@ -1,0 +1,64 @@
+#include "tools/group_convert.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "common/record_file.h"
+#include "common/safe_file.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr std::string_view kOpeningTexts[] = {
+    "",
+    "",
+    "  Please wait, converting old GROUP.DAT to new GROUP.DAT",
+    "  This may take a while depending on the speed of your ",
+    "  Computer..  Please make sure no one is playing Wirekins",
+    "  at this moment, for this may disturb game play.",
+    "",
+};
+
+constexpr std::string_view kClosingTexts[] = {
+    "",
+    "  You must now copy the file GROUPS.NEW to GROUPS.DAT for the",
+    "  update to be complete.",
+    "",
+};
+
+}  // namespace
+
+void group_convert_record(const std::uint8_t* old_record, std::uint8_t* new_record) {
+    std::memcpy(new_record, old_record, kOldGroupRecordSize);
+    const std::uint32_t bits = static_cast<std::uint32_t>(old_record[kGroupRealOffset]) |
+                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 1]) << 8 |
+                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 2]) << 16 |
+                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 3]) << 24;
+    const float value = std::bit_cast<float>(bits);
+    if (!(value >= 0.0f)) std::memset(new_record + kGroupRealOffset, 0, 4);
+    new_record[kOldGroupRecordSize] = 0;
+}
+
+void group_convert_file(std::string_view old_name, std::string_view new_name) {
+    SafeFileWriter out;
+    out.begin(new_name);
+    RecordFile in;
+    in.open(old_name, kOldGroupRecordSize, RecordFile::Mode::kReadWrite);
+    std::array<std::uint8_t, kOldGroupRecordSize> old_record{};
+    std::array<std::uint8_t, kGroupRecordSize> new_record{};
+    while (in.read_next(old_record.data())) {
+        group_convert_record(old_record.data(), new_record.data());
+        out.write({reinterpret_cast<const char*>(new_record.data()), new_record.size()});
+    }
+    in.close();
+    out.commit();
+}
+
+int groupconv_run() {
+    con_clear_window();
+    for (const std::string_view text : kOpeningTexts) con_write_line(text);
+    group_convert_file(kGroupOldFileName, kGroupNewFileName);
+    for (const std::string_view text : kClosingTexts) con_write_line(text);
+    return 0;
+}
