@@ -1,6 +1,12 @@
-#include "doorkit/comm/com.h"
+#include <algorithm>
+#include <cctype>
+#include <string>
 
-// Placeholder dispatch: the drivers register their tables as they arrive.
+#include "doorkit/comm/com.h"
+#include "doorkit/comm/com_drivers.h"
+#include "doorkit/comm/digi.h"
+#include "doorkit/comm/fossil.h"
+#include "doorkit/comm/uart.h"
 
 ComDriver com_driver = ComDriver::Internal;
 std::uint8_t com_uart_port = 1;
@@ -11,54 +17,87 @@ bool com_xfossil = false;
 bool fossil_is_bnu = false;
 
 namespace {
+
 const ComDriverOps* g_override[3] = {nullptr, nullptr, nullptr};
 
-const ComDriverOps* current() { return g_override[static_cast<int>(com_driver)]; }
+const ComDriverOps& current() {
+    const auto index = static_cast<int>(com_driver);
+    if (g_override[index] != nullptr) return *g_override[index];
+    switch (com_driver) {
+        case ComDriver::Fossil:
+            return com_fossil_ops;
+        case ComDriver::Digi:
+            return com_digi_ops;
+        case ComDriver::Internal:
+            break;
+    }
+    return com_internal_ops;
+}
+
 }  // namespace
 
 void com_set_driver_ops(ComDriver driver, const ComDriverOps* ops) {
     g_override[static_cast<int>(driver)] = ops;
 }
 
-void com_select_internal() { com_driver = ComDriver::Internal; }
+void com_select_internal() {
+    com_driver = ComDriver::Internal;
+}
+
+// The identification is asked before the open, so it goes to FOSSIL port 0;
+// BNU is recognised in any letter case.
 void com_select_fossil(CountedString<255>& identification) {
     com_driver = ComDriver::Fossil;
-    identification = "";
+    FossilCounts counts;
+    fossil_driver_info(counts, identification);
+    std::string upper = identification.str();
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.find("BNU") != std::string::npos) fossil_is_bnu = true;
 }
+
 void com_select_digi(CountedString<255>& identification) {
     com_driver = ComDriver::Digi;
-    identification = "";
+    identification = digi_version_text();
 }
+
 void com_get_port_table(ComPortTable& table) {
-    table = {{0x3F8, 0x2F8, 0x3E8, 0x2E8}, {4, 3, 4, 3}};
+    for (int i = 0; i < kUartPorts; ++i) {
+        table.address[i] = uart_default_ports[i].base;
+        table.irq[i] = uart_default_ports[i].irq;
+    }
 }
-void com_set_port_table(const ComPortTable&) {}
+
+void com_set_port_table(const ComPortTable& table) {
+    for (int i = 0; i < kUartPorts; ++i) {
+        uart_ports[i + 1].base = table.address[i];
+        uart_ports[i + 1].irq = table.irq[i];
+    }
+}
 
 void com_open(std::uint8_t port) {
     com_open_ok = false;
-    if (auto* d = current()) d->open(port);
+    current().open(port);
 }
+
 void com_set_speed(std::int32_t speed) {
-    if (auto* d = current()) d->set_speed(speed);
+    current().set_speed(speed);
 }
 void com_send(std::uint8_t byte) {
-    if (auto* d = current()) d->send(byte);
+    current().send(byte);
 }
 std::uint8_t com_receive() {
-    auto* d = current();
-    return d ? d->receive() : 0;
+    return current().receive();
 }
 bool com_char_ready() {
-    auto* d = current();
-    return d ? d->char_ready() : false;
+    return current().char_ready();
 }
 bool com_carrier() {
-    auto* d = current();
-    return d ? d->carrier() : false;
+    return current().carrier();
 }
 void com_drain() {
-    if (auto* d = current()) d->drain();
+    current().drain();
 }
 void com_close(std::uint8_t port) {
-    if (auto* d = current()) d->close(port);
+    current().close(port);
 }

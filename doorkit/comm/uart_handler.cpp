@@ -1,0 +1,116 @@
+// The interrupt handler of the kit's own UART driver: the only asynchronous
+// code of the program. It runs with interrupts disabled, allocates nothing
+// and shares each port's ring buffers, indices and flags with uart.cpp.
+
+#include "doorkit/comm/uart.h"
+
+namespace {
+
+constexpr std::uint16_t RBR = 0, THR = 0, IER = 1, IIR = 2, LSR = 5, MSR = 6;
+constexpr std::uint8_t kIerTxEmpty = 0x02;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
+    return port_in(static_cast<std::uint16_t>(p.base + offset));
+}
+
+void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
+    port_out(static_cast<std::uint16_t>(p.base + offset), value);
+}
+
+std::uint16_t next_slot(std::uint16_t i, std::uint16_t size) {
+    return static_cast<std::uint16_t>(i + 1 >= size ? 0 : i + 1);
+}
+
+// Writing IER without and then with the transmit bit re-arms the
+// transmitter-empty interrupt when it was on and the transmitter is idle.
+void rearm_transmit(const UartPort& p) {
+    const std::uint8_t ier = reg_in(p, IER);
+    reg_out(p, IER, static_cast<std::uint8_t>(ier & ~kIerTxEmpty));
+    reg_out(p, IER, ier);
+}
+
+// A byte that finds the buffer full is lost; the buffer keeps what it had.
+void serve_received(UartPort& p) {
+    const std::uint8_t byte = reg_in(p, RBR);
+    p.flags &= static_cast<std::uint8_t>(~RX_EMPTY);
+    if ((p.flags & RX_FULL) == 0) {
+        p.rx_in = next_slot(p.rx_in, p.rx_size);
+        p.rx_buffer[p.rx_in] = byte;
+        if (p.rx_in == p.rx_out) p.flags |= RX_FULL;
+    }
+    rearm_transmit(p);
+}
+
+// The transmit interrupt stays on exactly while bytes wait to be sent.
+void serve_modem(UartPort& p) {
+    reg_in(p, MSR);
+    const std::uint8_t ier = reg_in(p, IER);
+    if ((p.flags & TX_EMPTY) == 0) {
+        reg_out(p, IER, static_cast<std::uint8_t>(ier | kIerTxEmpty));
+    } else {
+        reg_out(p, IER, static_cast<std::uint8_t>(ier & ~kIerTxEmpty));
+    }
+}
+
+void serve_transmit(UartPort& p) {
+    if ((p.flags & TX_EMPTY) == 0) {
+        p.tx_out = next_slot(p.tx_out, p.tx_size);
+        reg_out(p, THR, p.tx_buffer[p.tx_out]);
+        if (p.tx_out == p.tx_in) p.flags |= TX_EMPTY;
+    }
+    p.flags &= static_cast<std::uint8_t>(~TX_FULL);
+    serve_modem(p);
+}
+
+// Serves one pending condition; other IIR values (FIFO modes another program
+// switched on) count as nothing pending, so the scan never loops on them.
+bool serve(UartPort& p, std::uint8_t iir) {
+    switch (iir) {
+        case 4:
+            serve_received(p);
+            return true;
+        case 2:
+            serve_transmit(p);
+            return true;
+        case 0:
+            serve_modem(p);
+            return true;
+        case 6:
+            reg_in(p, LSR);
+            rearm_transmit(p);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool any_open_on_slave() {
+    for (int n = 1; n <= kUartPorts; ++n) {
+        if (uart_ports[n].is_open && uart_ports[n].irq >= 8) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Serves the open ports, port 1 first, starting over after each condition,
+// until none has anything pending; then acknowledges the controllers.
+void uart_interrupt_handler() {
+    int n = 1;
+    while (n <= kUartPorts) {
+        UartPort& p = uart_ports[n];
+        if (p.is_open) {
+            const std::uint8_t iir = reg_in(p, IIR);
+            if ((iir & 0x01) == 0 && serve(p, iir)) {
+                n = 1;
+                continue;
+            }
+        }
+        ++n;
+    }
+    port_out(0x20, kEndOfInterrupt);
+    // A failed later open clears the hook flag; an open port on the slave
+    // still needs its acknowledgement or its IRQ never comes again.
+    if (uart_slave_hooked || any_open_on_slave()) port_out(0xA0, kEndOfInterrupt);
+}

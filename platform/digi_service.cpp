@@ -1,0 +1,125 @@
+#include "platform/digi_service.h"
+
+#include "platform/fossil_service.h"
+#include "platform/line.h"
+
+namespace {
+
+constexpr std::uint8_t kRefused = 0xFF;
+
+// AH: line status.
+constexpr std::uint8_t kDataReady = 0x01;
+constexpr std::uint8_t kThrEmpty = 0x20;
+constexpr std::uint8_t kTxEmpty = 0x40;
+constexpr std::uint8_t kTimedOut = 0x80;
+// AL: modem status.
+constexpr std::uint8_t kCts = 0x10;
+constexpr std::uint8_t kDsr = 0x20;
+constexpr std::uint8_t kDcd = 0x80;
+// What function 05h reads back as the modem control register: DTR, RTS, OUT2.
+constexpr std::uint8_t kMcr = 0x0B;
+
+FarPtr name_text() {
+    static const FarPtr text = realmode_place_text(kDigiServiceName);
+    return text;
+}
+
+std::uint8_t line_status(Line* line) {
+    std::uint8_t ah = 0;
+    if (line == nullptr) return ah;
+    if (int14_lines::input_waiting(*line)) ah |= kDataReady;
+    if (line->clear_to_send()) ah |= kThrEmpty | kTxEmpty;
+    return ah;
+}
+
+std::uint8_t modem_status(Line* line) {
+    if (line == nullptr || !line->carrier()) return 0;
+    return static_cast<std::uint8_t>(kDcd | kDsr | (line->clear_to_send() ? kCts : 0));
+}
+
+void status(RealModeRegs& regs, Line* line) {
+    if (line != nullptr && !line->clear_to_send()) line->flush();
+    regs.set_ax(line_status(line), modem_status(line));
+}
+
+void send(RealModeRegs& regs, Line* line) {
+    if (line != nullptr && line->carrier()) {
+        line->write_byte(regs.al());
+        if (!line->clear_to_send()) line->flush();
+    }
+    regs.set_ax(line_status(line), modem_status(line));
+}
+
+void receive(RealModeRegs& regs, Line* line) {
+    std::uint8_t byte = 0;
+    if (line != nullptr && line->read(&byte, 1) == 1) {
+        regs.set_ax(static_cast<std::uint8_t>(line_status(line) & ~kDataReady), byte);
+    } else {
+        regs.set_ax(kTimedOut, 0);
+    }
+}
+
+// Function 06h: the driver's name, its version, and the board type, which a
+// stand-in without a DigiBoard refuses.
+void driver_info(RealModeRegs& regs) {
+    switch (regs.al()) {
+        case 0xFF: {
+            const FarPtr name = name_text();
+            regs.es = name.segment;
+            regs.bx = name.offset;
+            regs.set_ah(0);
+            break;
+        }
+        case 0x01:
+            regs.ax = kDigiServiceVersion;
+            regs.bx = kDigiServiceVersion;
+            break;
+        default:
+            regs.set_ah(kRefused);
+            break;
+    }
+}
+
+void port_function(RealModeRegs& regs, Line* line) {
+    switch (regs.ah()) {
+        case 0x01:
+            send(regs, line);
+            break;
+        case 0x02:
+            receive(regs, line);
+            break;
+        case 0x03:
+            status(regs, line);
+            break;
+        case 0x05:
+            regs.bx = kMcr;
+            regs.set_ah(0);
+            break;
+        case 0x0C:
+            regs.set_ah(line == nullptr ? kRefused : 0);
+            break;
+        case 0x11:
+            if (line != nullptr) int14_lines::drain(*line);
+            regs.set_ah(0);
+            break;
+        default:
+            // 09h (speed from the board's setup) and F4h (port options):
+            // a line has nothing to change for them.
+            regs.set_ah(0);
+            break;
+    }
+}
+
+}  // namespace
+
+void digi_service_int14(RealModeRegs& regs) {
+    if (regs.ah() == 0x06) {
+        driver_info(regs);
+        return;
+    }
+    if (regs.dx >= kDigiServicePorts) {
+        regs.set_ah(kRefused);
+        return;
+    }
+    port_function(regs, int14_lines::line(regs.dx));
+}

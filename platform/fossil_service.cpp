@@ -1,0 +1,237 @@
+#include "platform/fossil_service.h"
+
+#include <poll.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "platform/line.h"
+
+namespace {
+
+// What the service keeps per port.
+struct FossilPort {
+    bool initialised = false;
+    std::uint8_t line_byte = 0x03;  // last speed and framing set; 8N1 at start
+};
+
+std::array<FossilPort, kFossilServicePorts> g_ports;
+
+// Status bits: AH line status, AL modem status.
+constexpr std::uint8_t kInputAvailable = 0x01;
+constexpr std::uint8_t kOutputRoom = 0x20;
+constexpr std::uint8_t kOutputEmpty = 0x40;
+constexpr std::uint8_t kAlwaysSet = 0x08;
+constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint8_t kTimedOut = 0x80;
+
+constexpr std::uint16_t kSignature = 0x1954;
+constexpr std::uint8_t kStandardVersion = 5;
+constexpr std::uint8_t kDriverRevision = 1;
+constexpr std::uint8_t kHighestFunction = 0x1B;
+constexpr std::uint16_t kBufferSize = 2048;
+constexpr std::uint16_t kRecordSize = 19;
+
+// Speeds of the line byte's bits 7 to 5, as the FOSSIL standard numbers them.
+constexpr std::array<std::int32_t, 8> kSpeeds{19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+
+FarPtr ident_text() {
+    static const FarPtr text = realmode_place_text(kFossilServiceIdent);
+    return text;
+}
+
+std::uint16_t status(Line* line) {
+    std::uint8_t ah = 0;
+    std::uint8_t al = kAlwaysSet;
+    if (line != nullptr) {
+        if (int14_lines::input_waiting(*line)) ah |= kInputAvailable;
+        if (line->clear_to_send()) ah |= kOutputRoom | kOutputEmpty;
+        if (line->carrier()) al |= kCarrierDetect;
+    }
+    return static_cast<std::uint16_t>((ah << 8) | al);
+}
+
+// Function 00h: speed from bits 7-5, parity 4-3, stop bits 2, data bits 1-0.
+void set_line(Line* line, FossilPort& port, std::uint8_t value) {
+    port.line_byte = value;
+    if (line == nullptr) return;
+    const int parity_bits = (value >> 3) & 0x03;
+    const char parity = parity_bits == 1 ? 'O' : parity_bits == 3 ? 'E' : 'N';
+    line->set_speed(kSpeeds[value >> 5], (value & 0x03) + 5, parity, (value & 0x04) ? 2 : 1);
+}
+
+void put_word(FarPtr at, std::uint16_t offset, std::uint16_t value) {
+    realmode_poke(at, offset, static_cast<std::uint8_t>(value & 0xFF));
+    realmode_poke(at, static_cast<std::uint16_t>(offset + 1),
+                  static_cast<std::uint8_t>(value >> 8));
+}
+
+// Function 1Bh: the 19-byte record, cut to the CX bytes the caller asked for.
+void driver_info(RealModeRegs& regs, const FossilPort& port) {
+    const FarPtr scratch = [] {
+        static const FarPtr at = realmode_alloc(kRecordSize);
+        return at;
+    }();
+    const FarPtr ident = ident_text();
+    put_word(scratch, 0, kRecordSize);
+    realmode_poke(scratch, 2, kStandardVersion);
+    realmode_poke(scratch, 3, kDriverRevision);
+    put_word(scratch, 4, ident.offset);
+    put_word(scratch, 6, ident.segment);
+    for (std::uint16_t at = 8; at < 16; at = static_cast<std::uint16_t>(at + 2)) {
+        put_word(scratch, at, kBufferSize);
+    }
+    realmode_poke(scratch, 16, 80);  // screen width and height
+    realmode_poke(scratch, 17, 25);
+    realmode_poke(scratch, 18, port.line_byte);
+    const FarPtr to{regs.es, regs.di};
+    const std::uint16_t n = regs.cx < kRecordSize ? regs.cx : kRecordSize;
+    for (std::uint16_t i = 0; i < n; ++i) realmode_poke(to, i, realmode_peek(scratch, i));
+    regs.ax = n;
+}
+
+// Function 04h: the signature, the highest function served and the revision.
+void initialise(RealModeRegs& regs, FossilPort& port, Line* line) {
+    if (line == nullptr) {
+        regs.ax = 0;
+        return;
+    }
+    port.initialised = true;
+    regs.ax = kSignature;
+    regs.bx = static_cast<std::uint16_t>((kStandardVersion << 8) | kHighestFunction);
+}
+
+void receive(RealModeRegs& regs, Line* line) {
+    std::uint8_t byte = 0;
+    if (line != nullptr && int14_lines::wait_byte(*line, byte)) {
+        regs.set_ax(0, byte);
+    } else {
+        regs.set_ax(kTimedOut, 0);
+    }
+}
+
+void transmit(RealModeRegs& regs, Line* line) {
+    if (line != nullptr) {
+        int14_lines::wait_room(*line);
+        if (line->carrier()) line->write_byte(regs.al());
+    }
+    regs.ax = status(line);
+}
+
+// The functions that need the port's line; the others are served above it.
+void port_function(RealModeRegs& regs, FossilPort& port, std::uint16_t index) {
+    Line* line = int14_lines::line(index);
+    switch (regs.ah()) {
+        case 0x00:
+            set_line(line, port, regs.al());
+            regs.ax = status(line);
+            break;
+        case 0x01:
+            transmit(regs, line);
+            break;
+        case 0x02:
+            receive(regs, line);
+            break;
+        case 0x03:
+            regs.ax = status(line);
+            break;
+        case 0x04:
+            initialise(regs, port, line);
+            break;
+        case 0x08:
+            if (line != nullptr) int14_lines::drain(*line);
+            break;
+        case 0x0A:
+            if (line != nullptr) int14_lines::discard_input(*line);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void fossil_service_int14(RealModeRegs& regs) {
+    const std::uint16_t index = regs.dx;
+    if (index >= kFossilServicePorts) {
+        regs.ax = 0;  // no such port: no signature, no status
+        return;
+    }
+    FossilPort& port = g_ports[index];
+    switch (regs.ah()) {
+        case 0x05:
+            // The line stays up after de-initialising, as DTR does on a PC.
+            if (Line* line = line_if_open(index + 1)) line->flush();
+            port.initialised = false;
+            break;
+        case 0x09:
+            // A line cannot take back bytes it has queued; they go out.
+            break;
+        case 0x1B:
+            driver_info(regs, port);
+            break;
+        default:
+            port_function(regs, port, index);
+            break;
+    }
+}
+
+void fossil_service_reset() {
+    g_ports.fill(FossilPort{});
+}
+
+namespace int14_lines {
+
+Line* line(std::uint16_t port) {
+    if (port >= kFossilServicePorts) return nullptr;
+    return line_for_port(port + 1);
+}
+
+bool input_waiting(Line& line) {
+    if (!line.has_buffered_input()) line.poll_input();
+    return line.has_buffered_input();
+}
+
+// A line without a descriptor (a scripted one) cannot change while we wait,
+// so the waits below give up on it at once.
+static bool can_wait(Line& line) {
+    return line.poll_fd() >= 0 && line.carrier();
+}
+
+static void pause_briefly() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void wait_room(Line& line) {
+    line.flush();
+    while (!line.clear_to_send() && can_wait(line)) {
+        pause_briefly();
+        line.flush();
+    }
+}
+
+void drain(Line& line) {
+    wait_room(line);
+}
+
+bool wait_byte(Line& line, std::uint8_t& byte) {
+    for (;;) {
+        if (input_waiting(line) && line.read(&byte, 1) == 1) return true;
+        if (!can_wait(line)) return false;
+        line.flush();
+        pollfd fd{line.poll_fd(), POLLIN, 0};
+        ::poll(&fd, 1, 10);
+    }
+}
+
+void discard_input(Line& line) {
+    // Bounded, so a caller who never stops typing cannot hold the door here.
+    std::uint8_t scrap[256];
+    for (int round = 0; round < 64; ++round) {
+        line.poll_input();
+        if (line.read(scrap, sizeof scrap) == 0) break;
+    }
+}
+
+}  // namespace int14_lines

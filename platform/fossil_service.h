@@ -1,0 +1,43 @@
+#pragma once
+// This system's FOSSIL driver: an interrupt 14h dispatcher over the lines.
+// FOSSIL port p is the line of VESTRA_COM<p+1>, opened when a function first
+// needs it. It serves the functions the door kit calls, with the answers of
+// the FOSSIL standard, and names itself as what it is.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/realmode_memory.h"
+
+class Line;
+
+// The identification text function 1Bh points to.
+inline constexpr std::string_view kFossilServiceIdent =
+    "Wirekin FOSSIL stand-in over Linux lines, revision 1";
+
+// The ports served: 0 to 7 (the lines of VESTRA_COM1 to VESTRA_COM8).
+inline constexpr std::uint16_t kFossilServicePorts = 8;
+
+// Interrupt 14h: function in AH, port in DX; the answer in the registers.
+void fossil_service_int14(RealModeRegs& regs);
+
+// Forgets which ports were initialised (tests).
+void fossil_service_reset();
+
+// Line helpers the FOSSIL and DigiDriver stand-ins share.
+namespace int14_lines {
+// The line of service port p, opened on first use; nullptr when p is not
+// served or its line cannot be opened.
+Line* line(std::uint16_t port);
+// The status answers: the line has input waiting (after one look at it).
+bool input_waiting(Line& line);
+// Waits while the line's output is over its high-water mark and the caller
+// is there.
+void wait_room(Line& line);
+// Hands every queued byte to the line, as far as the caller is there.
+void drain(Line& line);
+// Waits for one received byte; false when the carrier went first.
+bool wait_byte(Line& line, std::uint8_t& byte);
+// Drops every byte received so far.
+void discard_input(Line& line);
+}  // namespace int14_lines
