@@ -1,0 +1,85 @@
+#include "annexer/install.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "annexer/igm_data.h"
+#include "annexer/installer_state.h"
+#include "annexer/screen.h"
+#include "annexer/search.h"
+#include "common/dos_error.h"
+#include "common/dos_path.h"
+#include "common/safe_file.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr std::string_view kIgmData = "IGMDATA.DAT";
+
+std::string igm_data_path() {
+    return installer.game_dir.str() + std::string(kIgmData);
+}
+
+void show_done(std::string_view text) {
+    blank_lines(4);
+    con_text_color(15);
+    con_write_line(centre_text(text));
+    blank_lines(4);
+    press_any_key();
+}
+
+}  // namespace
+
+std::string read_whole_file(std::string_view dos_name) {
+    const DosResolved where = dos_resolve(dos_name);
+    if (where.error != 0) runtime_error(where.error, dos_name, "open");
+    const int fd = ::open(where.host.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) runtime_error(dos_error_from_errno(errno), dos_name, "open");
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            runtime_error(kDosDiskRead, dos_name, "read");
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void install_igm() {
+    con_clear_window();
+    if (installer.search_result == kResultNothing) {
+        blank_lines(3);
+        con_text_color(7);
+        con_write_line(centre_text("YOU MUST SETUP GAME FIRST!"));
+        blank_lines(4);
+        press_any_key();
+        return;
+    }
+    const std::string path = igm_data_path();
+    const std::string old_bytes = read_whole_file(path);
+    safe_replace_file(
+        path,
+        install_content(old_bytes, igm_program_line(installer.setup, installer.igm_dir.view()),
+                        igm_name_line(installer.setup)));
+    show_done("Installation complete!");
+}
+
+void uninstall_igm() {
+    con_clear_window();
+    if (installer.game_dir == kGameDirUnknown) ask_question(1);
+    const std::string path = igm_data_path();
+    const std::string old_bytes = read_whole_file(path);
+    safe_replace_file(path, uninstall_content(old_bytes, installer.setup.igm_program.view(),
+                                              installer.setup.igm_name.view()));
+    con_clear_window();
+    show_done("Uninstallation complete!");
+}

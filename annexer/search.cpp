@@ -1,0 +1,129 @@
+#include "annexer/search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "annexer/dir_listing.h"
+#include "annexer/igm_data.h"
+#include "annexer/installer_state.h"
+#include "annexer/screen.h"
+#include "common/dos_path.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr std::size_t kMaxDirText = 79;
+
+void cut_dir_text(std::string& s) {
+    if (s.size() > kMaxDirText) s.resize(kMaxDirText);
+}
+
+bool find_confirmed() {
+    return !(installer.search_result == kResultNull);
+}
+
+// Shows one find with its full path; true when the sysop takes it.
+bool offer_find(const std::string& dir, const std::string& name) {
+    con_text_color(14);
+    con_write_line();
+    con_write("      Found: ");
+    con_text_color(7);
+    con_write_line(dir + name);
+    con_text_color(15);
+    con_write_line("      Is this the correct EXE? (Y/N)");
+    return read_choice('Y', 'N') == 'Y';
+}
+
+// The wildcard the listing of a directory text uses: "*.*" behind it, cut
+// with it to 79 characters, so a long path lists less or nothing.
+std::string listing_pattern(const std::string& dir) {
+    std::string pattern = dir + "*.*";
+    cut_dir_text(pattern);
+    return pattern.substr(dir.size());
+}
+
+void search_listing(const std::string& dir, DIR* d, std::string_view pattern,
+                    const std::string& host);
+
+// Goes into one subdirectory of an open listing, as find_program(dir + name).
+// A path that would be cut to 79 characters is not entered: its cut form
+// names some other place, and may even name this directory again.
+void enter_dir(const std::string& dir, int parent_fd, const std::string& parent_host,
+               const ListedEntry& e) {
+    std::string child = dir + e.name;
+    if (child.size() > kMaxDirText || find_confirmed()) return;
+    if (child.back() != '\\') child.push_back('\\');
+    if (child.size() > kMaxDirText) return;
+    const std::string pattern = listing_pattern(child);
+    if (pattern.empty()) return;
+    std::string host = parent_host;
+    if (host.back() != '/') host.push_back('/');
+    host.append(e.host_name);
+    if (is_pseudo_fs_path(host)) return;
+    const int fd =
+        ::openat(parent_fd, e.host_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* sub = ::fdopendir(fd);
+    if (sub == nullptr) {
+        ::close(fd);
+        return;
+    }
+    search_listing(child, sub, pattern, host);
+    ::closedir(sub);
+}
+
+// Depth first in listing order; ends at the first find the sysop confirms.
+void search_listing(const std::string& dir, DIR* d, std::string_view pattern,
+                    const std::string& host) {
+    const std::vector<ListedEntry> entries = list_open_dir(d, pattern);
+    const std::string_view target = installer.search_target.view();
+    for (const ListedEntry& e : entries) {
+        if (e.is_dir && e.name[0] != '.') {
+            enter_dir(dir, ::dirfd(d), host, e);
+            if (find_confirmed()) return;
+        } else if (text_contains(e.name, target) && offer_find(dir, e.name)) {
+            installer.search_result = dir;
+            return;
+        }
+    }
+}
+
+// Splits a listing path into its directory part and its wildcard.
+void split_pattern(const std::string& path, std::string& dir_part, std::string& wildcard) {
+    std::size_t at = path.find_last_of("\\/");
+    if (at == std::string::npos) {
+        at = path.size() >= 2 && path[1] == ':' ? 1 : std::string::npos;
+    }
+    dir_part = at == std::string::npos ? std::string() : path.substr(0, at + 1);
+    wildcard = at == std::string::npos ? path : path.substr(at + 1);
+}
+
+}  // namespace
+
+void find_program(std::string_view start) {
+    std::string dir = search_start_form(start);
+    cut_dir_text(dir);
+    if (find_confirmed()) return;
+    if (dir.empty() || dir.back() != '\\') {
+        dir.push_back('\\');
+        cut_dir_text(dir);
+    }
+    std::string path = dir + "*.*";
+    cut_dir_text(path);
+    std::string dir_part, wildcard;
+    split_pattern(path, dir_part, wildcard);
+    if (wildcard.empty()) return;
+    const DosResolved where = dos_resolve(dir_part.empty() ? std::string(".") : dir_part);
+    if (where.error != 0) return;
+    char real[PATH_MAX];
+    if (::realpath(where.host.c_str(), real) == nullptr || is_pseudo_fs_path(real)) return;
+    DIR* d = ::opendir(real);
+    if (d == nullptr) return;
+    search_listing(dir, d, wildcard, real);
+    ::closedir(d);
+}
