@@ -74,7 +74,7 @@ void con_write_line(std::string_view s = {});  // s, then CR LF
 // Keys: a plain key gives its character; an extended key gives 0 and keeps
 // its scan code for the next read (F1 = 59 .. F10 = 68, Up 72, Down 80,
 // Left 75, Right 77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83).
-bool con_key_pressed();  // never blocks
+bool con_key_pressed();       // never blocks
 std::uint8_t con_read_key();  // waits
 
 // Line input: echo, at most 126 characters, the editing keys of the PC
@@ -104,6 +104,7 @@ void con_request_break();  // what the Ctrl+C handler calls (also plain end of i
 
 // Speaker and cursor.
 void con_beep();
+int con_beep_count();  // BEL characters written since the start (for tests)
 void con_cursor_visible(bool on);
 
 // Sends every pending change to the host terminal now.
@@ -120,4 +121,6 @@ std::string con_row_text(int y);  // the 80 characters of screen row y
 // Headless back end only: queue key bytes (0 then a scan code for an
 // extended key) as if typed, and empty the queue.
 void con_feed_keys(std::string_view bytes);
-void con_reset_for_tests();  // blank screen, default window and attribute, no keys, no break
+// Blank screen, default window and attribute, no keys, no break, no exit
+// procedures, no line-input history.
+void con_reset_for_tests();

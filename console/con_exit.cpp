@@ -1,0 +1,88 @@
+// Exit procedures, the program's endings and the Break key.
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "console/con_internal.h"
+
+namespace {
+
+std::vector<ConExitProc> g_exit_procs;
+bool g_in_at_exit = false;
+bool g_shut_down = false;
+
+// A program that returns from main ends here: its exit procedures still run.
+void at_exit() {
+    g_in_at_exit = true;
+    con_run_exit_procs();
+    con_shut_down();
+}
+
+}  // namespace
+
+void con_register_at_exit() {
+    std::atexit(at_exit);
+}
+
+void con_shut_down() {
+    if (g_shut_down) return;
+    g_shut_down = true;
+    g_backend->flush();
+    g_backend->shutdown();
+    std::fflush(stdout);
+}
+
+void con_add_exit_proc(ConExitProc proc) {
+    g_exit_procs.push_back(proc);
+}
+
+// Each procedure leaves the list before it runs, so one that ends the program
+// itself does not run twice.
+void con_run_exit_procs() {
+    while (!g_exit_procs.empty()) {
+        const ConExitProc proc = g_exit_procs.back();
+        g_exit_procs.pop_back();
+        proc();
+    }
+}
+
+void con_clear_exit_procs() {
+    g_exit_procs.clear();
+}
+
+void con_exit(int code) {
+    g_break_flag = 0;
+    con_run_exit_procs();
+    con_shut_down();
+    if (g_in_at_exit) ::_exit(code);  // exit() may not be called again from inside exit()
+    std::exit(code);
+}
+
+void con_request_break() {
+    g_break_flag = 1;
+}
+
+void con_check_break() {
+    static bool breaking = false;
+    if (!g_break_flag || breaking) return;
+    breaking = true;
+    g_break_flag = 0;
+    g_keys.clear();
+    g_backend->discard_input();
+    con_write("^C\r\n");
+    con_exit(255);
+}
+
+void con_terminate_by_signal(int sig) {
+    g_term_signal = 0;
+    g_break_flag = 0;
+    con_run_exit_procs();
+    con_shut_down();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    ::_exit(128 + sig);
+}

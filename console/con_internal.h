@@ -1,0 +1,127 @@
+#pragma once
+// State shared by the console's own files: the cell model, the key queue,
+// the signal flags and the back end that shows the model. Not for callers
+// outside console/.
+
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+
+// A row's changed columns since the last frame, so a frame visits only them.
+struct ConDirtyRow {
+    bool dirty = false;
+    int lo = 0;  // first changed column, 0-based
+    int hi = 0;  // last changed column, 0-based
+};
+
+// The screen and everything the PC's console keeps with it. All coordinates
+// in here are 0-based screen coordinates.
+struct ConScreen {
+    ConCell cells[kScreenRows][kScreenCols];
+    ConDirtyRow dirty[kScreenRows];
+    bool any_dirty = false;
+    int left = 0, top = 0, right = kScreenCols - 1, bottom = kScreenRows - 1;
+    int x = 0, y = 0;
+    std::uint8_t attr = 0x07;
+    int mode = kModeColor80;
+    bool cursor_on = true;
+    unsigned changes = 0;  // model changes since the back end last looked at the clock
+    int beeps = 0;         // BEL written and not yet sounded by the back end
+    int beeps_total = 0;
+};
+
+extern ConScreen g_con;
+
+// Marks columns lo..hi of row y as changed.
+inline void con_mark(int y, int lo, int hi) {
+    ConDirtyRow& d = g_con.dirty[y];
+    if (!d.dirty) {
+        d.dirty = true;
+        d.lo = lo;
+        d.hi = hi;
+    } else {
+        if (lo < d.lo) d.lo = lo;
+        if (hi > d.hi) d.hi = hi;
+    }
+    g_con.any_dirty = true;
+}
+
+// The model's own operations, without the break check or the back end.
+void model_reset();
+void model_write_char(std::uint8_t c);
+void model_scroll_up();
+void model_fill(int y, int x1, int x2);  // spaces in the current attribute
+bool model_row_blank(int y);
+
+// What shows the model and supplies keys. The headless back end does nothing.
+class ConBackendOps {
+  public:
+    virtual ~ConBackendOps() = default;
+    virtual ConBackend kind() const = 0;
+    // Called now and then while the model changes; may draw a frame.
+    virtual void tick() {}
+    // Shows every change now.
+    virtual void flush() {}
+    // Moves waiting input into the key queue; waits up to timeout_ms (-1:
+    // forever) when nothing is there. False at the end of input.
+    virtual bool fill_keys(int timeout_ms) = 0;
+    // Drops input that has not reached the key queue yet.
+    virtual void discard_input() {}
+    virtual int input_fd() const { return -1; }
+    // Leaves the host as it was found; the last screen stays visible.
+    virtual void shutdown() {}
+};
+
+ConBackendOps* con_headless_backend();
+ConBackendOps* con_plain_backend();
+ConBackendOps* con_terminal_backend();  // null when the terminal cannot be used
+
+extern ConBackendOps* g_backend;
+// Set for the plain back end: receives every byte written, in order.
+extern void (*g_char_sink)(std::uint8_t c);
+
+// Keys typed and not yet read: plain bytes, or 0 followed by a scan code.
+extern std::deque<std::uint8_t> g_keys;
+
+// Flags set by signal handlers and acted on by the next console operation.
+extern volatile std::sig_atomic_t g_break_flag;
+extern volatile std::sig_atomic_t g_term_signal;
+
+// Called by every console operation: starts the console if nobody has and
+// acts on Break or a termination signal.
+void con_enter();
+// Runs after a termination signal: exit procedures, restore, then the
+// signal's own ending.
+[[noreturn]] void con_terminate_by_signal(int sig);
+
+// Signals of the plain and terminal back ends (Break, SIGTERM, SIGHUP).
+void con_install_common_signals();
+// The terminal back end's extra ones (Ctrl+Z, resume, resize).
+void con_install_terminal_signals(void (*on_stop)(), void (*on_resume)(), void (*on_resize)());
+
+// Lets the model grow a frame when enough changed since the last look.
+inline void con_changed() {
+    if (++g_con.changes >= 256) {
+        g_con.changes = 0;
+        g_backend->tick();
+    }
+}
+
+// Line input's state: the previous line (for Ctrl+D and Ctrl+F) and the
+// unread rest of the line that number reading took a word from.
+void con_line_reset();
+
+// Exit procedures: each runs once, the last installed first.
+void con_run_exit_procs();
+void con_clear_exit_procs();
+// Shows the last frame and restores the host, once.
+void con_shut_down();
+void con_register_at_exit();
+// Puts the terminal's modes back from inside a signal handler (terminal only).
+extern void (*g_emergency_restore)();
+void con_reinstall_stop_handler();
+// The plain back end's view of a cleared window: a fresh output line.
+void con_plain_clear();

@@ -1,0 +1,114 @@
+// Start-up, the choice of back end, the key queue's owner state and the
+// operations that only hand over to the back end.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "common/dos_error.h"
+#include "console/con_internal.h"
+
+ConBackendOps* g_backend = con_headless_backend();
+void (*g_char_sink)(std::uint8_t c) = nullptr;
+std::deque<std::uint8_t> g_keys;
+volatile std::sig_atomic_t g_break_flag = 0;
+volatile std::sig_atomic_t g_term_signal = 0;
+
+namespace {
+
+bool g_started = false;
+
+void runtime_error_sink(int code, const std::string& report);
+
+// The back end the environment asks for; "none" is for tests and takes no
+// signals, so a test program keeps its own handlers.
+void choose_backend() {
+    const char* env = std::getenv("WIREKIN_CONSOLE");
+    const std::string_view want = env ? env : "";
+    if (want == "none") {
+        g_backend = con_headless_backend();
+        return;
+    }
+    ConBackendOps* chosen = nullptr;
+    if (want != "plain" && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        chosen = con_terminal_backend();
+    }
+    g_backend = chosen ? chosen : con_plain_backend();
+    con_install_common_signals();
+}
+
+}  // namespace
+
+void con_init() {
+    if (g_started) return;
+    g_started = true;
+    choose_backend();
+    con_register_at_exit();
+    set_runtime_error_sink(runtime_error_sink);
+    // A graphics mode gives way to colour text; the attribute comes from the
+    // cell under the cursor with blink cleared.
+    g_con.mode = kModeColor80;
+    g_con.attr = static_cast<std::uint8_t>(g_con.cells[g_con.y][g_con.x].attr & 0x7F);
+    g_con.left = 0;
+    g_con.top = 0;
+    g_con.right = kScreenCols - 1;
+    g_con.bottom = kScreenRows - 1;
+}
+
+void con_enter() {
+    if (!g_started) con_init();
+    if (g_break_flag) con_check_break();
+    if (g_term_signal) con_terminate_by_signal(g_term_signal);
+}
+
+ConBackend con_backend() {
+    if (!g_started) con_init();
+    return g_backend->kind();
+}
+
+void con_use_headless() {
+    if (!g_started) con_init();
+    if (g_backend->kind() == ConBackend::kHeadless) return;
+    g_backend->flush();
+    g_backend->shutdown();
+    g_char_sink = nullptr;
+    g_backend = con_headless_backend();
+}
+
+void con_flush() {
+    con_enter();
+    g_backend->flush();
+}
+
+int con_input_fd() {
+    if (!g_started) con_init();
+    return g_backend->input_fd();
+}
+
+void con_reset_for_tests() {
+    if (!g_started) con_init();
+    model_reset();
+    g_keys.clear();
+    g_break_flag = 0;
+    con_line_reset();
+    con_clear_exit_procs();
+}
+
+namespace {
+
+// Shows the report where the program was writing, then ends the program the
+// way every other ending does, repeating the report once the terminal is back.
+void runtime_error_sink(int code, const std::string& report) {
+    g_break_flag = 0;
+    if (g_con.x != g_con.left) con_write("\r\n");
+    con_write_line(report);
+    con_run_exit_procs();
+    con_shut_down();
+    std::fputs(report.c_str(), stderr);
+    std::fputs("\n", stderr);
+    std::exit(code);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Delay and clock. The delay sleeps instead of spinning, with the screen
+// flushed first and Break acted on as soon as it comes.
+
+#include <ctime>
+
+#include "console/con_internal.h"
+
+namespace {
+
+long long now_ns(clockid_t clock) {
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
+void con_delay(int ms) {
+    con_enter();
+    g_backend->flush();
+    const long long end = now_ns(CLOCK_MONOTONIC) + static_cast<long long>(ms) * 1000000LL;
+    for (;;) {
+        const long long left = end - now_ns(CLOCK_MONOTONIC);
+        if (left <= 0) break;
+        timespec ts{static_cast<time_t>(left / 1000000000LL),
+                    static_cast<long>(left % 1000000000LL)};
+        if (::nanosleep(&ts, nullptr) != 0) {
+            // A signal: Break, termination or a repaint after resume.
+            con_enter();
+            g_backend->flush();
+        }
+    }
+    con_enter();
+}
+
+ConClock con_clock() {
+    con_enter();
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    ::localtime_r(&ts.tv_sec, &local);
+    ConClock c;
+    c.hour = local.tm_hour;
+    c.minute = local.tm_min;
+    c.second = local.tm_sec;
+    c.hundredths = static_cast<int>(ts.tv_nsec / 10000000L);
+    return c;
+}
