@@ -74,8 +74,15 @@ bool lines_have_buffered_input();
 // Descriptors of the open lines to poll for input; gives how many were
 // stored in fds (at most max).
 int lines_poll_fds(int* fds, int max);
+// A program whose caller is on standard input and output (some
+// VESTRA_COM<n> is "stdio") keeps its local console headless; called at
+// program start, before the console is first used.
+void lines_prepare_console();
 // Closes every line (also done at exit).
 void lines_close_all();
+
+// Milliseconds of a coarse monotonic clock that costs no system call.
+long long line_clock_ms();
 
 // A line for tests: the test pushes the caller's bytes and sets the carrier,
 // and reads back what the program wrote. It has no descriptor.

@@ -5,8 +5,9 @@
 // Input: IAC IAC gives one FFh, other commands and subnegotiations are
 // removed, CR LF and CR NUL become CR. Output: FFh is doubled.
 // Negotiation: the line agrees to binary, echo (by us) and suppress-go-ahead,
-// refuses every other option, and never answers a request that would not
-// change an option's state, so two ends can never loop.
+// refuses every other option (once: a repeated request is not answered
+// again), and never answers a request that would not change an option's
+// state, so two ends can never loop.
 
 #include <array>
 #include <cstddef>
@@ -45,6 +46,7 @@ class TelnetFilter {
     struct Side {
         bool enabled = false;
         bool pending = false;  // we asked and wait for the answer
+        bool refused = false;  // refused once; asking again gets no answer
     };
 
     void negotiate(std::uint8_t verb, std::uint8_t opt, std::string& replies);

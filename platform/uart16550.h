@@ -39,15 +39,19 @@ UartRegisters uart_model_registers(int n);
 
 std::uint16_t uart_model_base(int n);
 int uart_model_irq(int n);
+// Rewires UART n to another IRQ line (a card jumpered to IRQ 10, say).
+void uart_model_set_irq(int n, int irq);
 
 // Attaches UART n to a line now (tests); nullptr detaches it, and the next
 // access attaches it to line_for_port(n) again.
 void uart_model_attach(int n, Line* line);
 
-// Moves bytes between UART n's line and its registers, updates MSR, and
-// sets its IRQ line; force also reads the descriptor (else at most once a
-// millisecond).
+// Moves bytes from each attached UART's line into a free RBR, updates MSR
+// from the line, and sets the IRQ lines; force also reads the descriptors
+// (else at most once a millisecond).
 void uart_model_step(bool force);
+// Sets the IRQ lines from the UARTs' pending interrupts and OUT2.
+void uart_model_update_irqs();
 
 // The bus side of the four UARTs: whether an address is one of their
 // registers, and the register reads and writes.

@@ -1,0 +1,248 @@
+#include "platform/line_fd.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kFlushAt = 4096;           // a full buffer goes out at once
+constexpr std::size_t kHighWater = 16 * 1024;    // CTS drops above this
+constexpr std::size_t kHardLimit = 1024 * 1024;  // beyond this the writer waits
+constexpr long long kMaxAgeMs = 5;               // queued bytes never wait longer while busy
+constexpr long long kCheckEveryMs = 1;           // modem-line and hang-up checks
+
+volatile std::sig_atomic_t g_sighup = 0;
+
+void on_sighup(int) {
+    g_sighup = 1;
+}
+
+speed_t speed_code(std::int32_t bps) {
+    struct Pair {
+        std::int32_t bps;
+        speed_t code;
+    };
+    static constexpr Pair kSpeeds[] = {{300, B300},       {600, B600},      {1200, B1200},
+                                       {2400, B2400},     {4800, B4800},    {9600, B9600},
+                                       {19200, B19200},   {38400, B38400},  {57600, B57600},
+                                       {115200, B115200}, {230400, B230400}};
+    speed_t best = B300;
+    for (const Pair& p : kSpeeds)
+        if (p.bps <= bps) best = p.code;
+    return best;
+}
+
+}  // namespace
+
+long long line_clock_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (setup_.watch_sighup) std::signal(SIGHUP, on_sighup);
+    if (setup_.telnet == TelnetMode::kOffer) {
+        out_ = filter_.initial_offers();
+        flush();
+    }
+}
+
+FdLine::~FdLine() {
+    close();
+}
+
+bool FdLine::make_raw() {
+    if (tcgetattr(setup_.in_fd, &saved_) != 0) return false;
+    termios t = saved_;
+    cfmakeraw(&t);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    if (setup_.is_device) {
+        t.c_cflag |= CLOCAL | CREAD;  // reads work without carrier; DCD is watched
+        t.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CRTSCTS);  // leave DTR up at exit
+    }
+    if (tcsetattr(setup_.in_fd, TCSANOW, &t) != 0) return false;
+    raw_ = true;
+    return true;
+}
+
+void FdLine::restore_terminal() {
+    if (!raw_) return;
+    raw_ = false;
+    tcsetattr(setup_.in_fd, TCSANOW, &saved_);
+}
+
+void FdLine::lose_carrier() {
+    gone_ = true;
+    out_.clear();
+}
+
+void FdLine::poll_input() {
+    if (closed_ || gone_ || setup_.in_fd < 0) return;
+    pollfd p{setup_.in_fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    std::uint8_t buf[kReadChunk];
+    const ssize_t got = ::read(setup_.in_fd, buf, sizeof buf);
+    if (got < 0) {
+        if (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK) lose_carrier();
+        return;
+    }
+    if (got == 0) {
+        lose_carrier();  // end of input, peer closed, or the pty's other side went
+        return;
+    }
+    if (in_pos_ == in_.size()) {
+        in_.clear();
+        in_pos_ = 0;
+    }
+    const auto n = static_cast<std::size_t>(got);
+    if (setup_.telnet == TelnetMode::kNone) {
+        in_.append(reinterpret_cast<const char*>(buf), n);
+        return;
+    }
+    std::string replies;
+    filter_.input(buf, n, in_, replies);
+    if (!replies.empty()) {
+        out_ += replies;
+        flush();
+    }
+}
+
+std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
+    if (in_pos_ == in_.size()) poll_input();
+    std::size_t k = 0;
+    while (k < n && in_pos_ < in_.size()) buf[k++] = static_cast<std::uint8_t>(in_[in_pos_++]);
+    return k;
+}
+
+void FdLine::write(const std::uint8_t* buf, std::size_t n) {
+    if (closed_ || gone_ || n == 0) return;
+    const long long now = line_clock_ms();
+    if (out_.empty()) out_since_ms_ = now;
+    if (setup_.telnet != TelnetMode::kNone)
+        TelnetFilter::escape_output(buf, n, out_);
+    else
+        out_.append(reinterpret_cast<const char*>(buf), n);
+    if (out_.size() >= kFlushAt || now - out_since_ms_ >= kMaxAgeMs) flush();
+    if (out_.size() > kHardLimit) flush_for(10000);
+    if (out_.size() > kHardLimit) lose_carrier();  // the peer takes nothing at all
+}
+
+// Writes what the descriptor takes now; false when it takes no more.
+bool FdLine::write_some() {
+    const std::size_t chunk = out_.size() < 65536 ? out_.size() : 65536;
+    ssize_t put;
+    if (setup_.is_socket) {
+        put = ::send(setup_.out_fd, out_.data(), chunk, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+        pollfd p{setup_.out_fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        if (p.revents & (POLLERR | POLLHUP)) {
+            lose_carrier();
+            return false;
+        }
+        put = ::write(setup_.out_fd, out_.data(), chunk);
+    }
+    if (put < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return false;
+        lose_carrier();  // EPIPE, ECONNRESET, EIO: the peer has gone
+        return false;
+    }
+    out_.erase(0, static_cast<std::size_t>(put));
+    return true;
+}
+
+void FdLine::flush() {
+    if (closed_ || gone_ || setup_.out_fd < 0) return;
+    while (!out_.empty() && !gone_)
+        if (!write_some()) break;
+    out_since_ms_ = line_clock_ms();
+}
+
+// Keeps writing, waiting for the descriptor, for up to ms milliseconds.
+void FdLine::flush_for(int ms) {
+    const long long end = line_clock_ms() + ms;
+    flush();
+    while (!out_.empty() && !gone_ && !closed_ && line_clock_ms() < end) {
+        pollfd p{setup_.out_fd, POLLOUT, 0};
+        ::poll(&p, 1, 50);
+        flush();
+    }
+}
+
+bool FdLine::clear_to_send() const {
+    return !gone_ && !closed_ && out_.size() < kHighWater;
+}
+
+bool FdLine::check_modem_lines() {
+    int bits = 0;
+    if (ioctl(setup_.in_fd, TIOCMGET, &bits) != 0) return true;
+    return (bits & TIOCM_CD) != 0;
+}
+
+// A terminal whose other side closed, or a socket that hung up.
+void FdLine::check_hangup() {
+    pollfd p{setup_.in_fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (setup_.carrier == CarrierSource::kPeerOpen || (p.revents & POLLNVAL))
+            lose_carrier();
+        else if (!(p.revents & POLLIN))
+            lose_carrier();  // hung up with nothing left to read
+    }
+}
+
+bool FdLine::carrier() {
+    if (closed_ || gone_) return false;
+    if (setup_.watch_sighup && g_sighup) return false;
+    const long long now = line_clock_ms();
+    if (now - checked_ms_ >= kCheckEveryMs) {
+        checked_ms_ = now;
+        if (setup_.carrier == CarrierSource::kModemLines)
+            dcd_ = check_modem_lines();
+        else
+            check_hangup();
+    }
+    return !gone_ && dcd_;
+}
+
+int FdLine::poll_fd() const {
+    return closed_ || gone_ ? -1 : setup_.in_fd;
+}
+
+void FdLine::set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) {
+    if (!setup_.is_device || closed_) return;
+    termios t{};
+    if (tcgetattr(setup_.in_fd, &t) != 0) return;
+    cfsetispeed(&t, speed_code(bps));
+    cfsetospeed(&t, speed_code(bps));
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= kSizes[(data_bits < 5 || data_bits > 8 ? 8 : data_bits) - 5];
+    if (stop_bits == 2) t.c_cflag |= CSTOPB;
+    if (parity == 'E') t.c_cflag |= PARENB;
+    if (parity == 'O') t.c_cflag |= PARENB | PARODD;
+    if (parity == 'M') t.c_cflag |= PARENB | PARODD | CMSPAR;
+    if (parity == 'S') t.c_cflag |= PARENB | CMSPAR;
+    tcsetattr(setup_.in_fd, TCSANOW, &t);
+}
+
+void FdLine::close() {
+    if (closed_) return;
+    flush_for(2000);
+    restore_terminal();
+    closed_ = true;
+    if (!setup_.owns_fds) return;
+    if (setup_.in_fd >= 0) ::close(setup_.in_fd);
+    if (setup_.out_fd >= 0 && setup_.out_fd != setup_.in_fd) ::close(setup_.out_fd);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The line over file descriptors that every VESTRA_COM<n> kind opens to:
+// serial devices and terminals, standard input/output, handed-over
+// descriptors and TCP sockets. Only line_open and tests construct it.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/line.h"
+#include "platform/telnet.h"
+
+// How the line knows the caller is there.
+enum class CarrierSource : std::uint8_t {
+    kModemLines,  // a serial device: DCD through TIOCMGET
+    kPeerOpen,    // a terminal without modem lines (a pty): its other side is open
+    kStream,      // a socket, pipe or standard input: until end of input
+};
+
+enum class TelnetMode : std::uint8_t { kNone, kAnswer, kOffer };
+
+struct FdLineSetup {
+    int in_fd = -1;
+    int out_fd = -1;
+    bool owns_fds = false;      // close the descriptors at close
+    bool is_socket = false;     // writes use send() without SIGPIPE
+    bool is_terminal = false;   // put in raw mode, restored at close and exit
+    bool is_device = false;     // a serial device: speed and framing apply
+    bool watch_sighup = false;  // standard input: SIGHUP is carrier loss
+    CarrierSource carrier = CarrierSource::kStream;
+    TelnetMode telnet = TelnetMode::kNone;
+};
+
+class FdLine : public Line {
+  public:
+    explicit FdLine(const FdLineSetup& setup);
+    ~FdLine() override;
+    FdLine(const FdLine&) = delete;
+    FdLine& operator=(const FdLine&) = delete;
+
+    // Raw mode for a terminal; false (with errno) when termios refuses.
+    bool make_raw();
+
+    std::size_t read(std::uint8_t* buf, std::size_t n) override;
+    bool has_buffered_input() const override { return in_pos_ < in_.size(); }
+    void poll_input() override;
+    void write(const std::uint8_t* buf, std::size_t n) override;
+    void flush() override;
+    bool clear_to_send() const override;
+    bool carrier() override;
+    int poll_fd() const override;
+    void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
+    void close() override;
+
+    // Restores a terminal line's modes (the exit handler calls this).
+    void restore_terminal();
+
+  private:
+    void lose_carrier();
+    bool write_some();
+    void flush_for(int ms);
+    bool check_modem_lines();
+    void check_hangup();
+
+    FdLineSetup setup_;
+    TelnetFilter filter_;
+    std::string in_;
+    std::size_t in_pos_ = 0;
+    std::string out_;  // bytes for the wire, framing applied
+    long long out_since_ms_ = 0;
+    long long checked_ms_ = -1000;
+    bool gone_ = false;
+    bool dcd_ = true;
+    bool closed_ = false;
+    bool raw_ = false;
+    termios saved_{};
+};

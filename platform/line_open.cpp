@@ -1,0 +1,244 @@
+// Opening a line from its VESTRA_COM<n> value: device paths, stdio, fd:N,
+// listen:HOST:PORT and connect:HOST:PORT, with the ,raw suffix.
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "console/console.h"
+#include "platform/line_fd.h"
+
+namespace {
+
+struct HostPort {
+    std::string host;
+    std::string port;
+};
+
+bool split_host_port(std::string_view s, HostPort& hp, std::string& error) {
+    const auto colon = s.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == s.size()) {
+        error = "expected HOST:PORT";
+        return false;
+    }
+    std::string_view host = s.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    hp.host = std::string(host);
+    hp.port = std::string(s.substr(colon + 1));
+    int port = 0;
+    auto [end, ec] = std::from_chars(hp.port.data(), hp.port.data() + hp.port.size(), port);
+    if (ec != std::errc() || end != hp.port.data() + hp.port.size() || port < 0 || port > 65535) {
+        error = "bad port number \"" + hp.port + "\"";
+        return false;
+    }
+    return true;
+}
+
+std::string errno_text() {
+    return std::strerror(errno);
+}
+
+addrinfo* resolve(const HostPort& hp, bool passive, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    addrinfo* list = nullptr;
+    const int rc =
+        getaddrinfo(hp.host.empty() ? nullptr : hp.host.c_str(), hp.port.c_str(), &hints, &list);
+    if (rc != 0) {
+        error = std::string("cannot resolve \"") + hp.host + "\": " + gai_strerror(rc);
+        return nullptr;
+    }
+    return list;
+}
+
+void tune_socket(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+std::unique_ptr<Line> tcp_line(int fd, bool raw, TelnetMode mode) {
+    tune_socket(fd);
+    FdLineSetup s;
+    s.in_fd = s.out_fd = fd;
+    s.owns_fds = true;
+    s.is_socket = true;
+    s.telnet = raw ? TelnetMode::kNone : mode;
+    return std::make_unique<FdLine>(s);
+}
+
+// Waits for the one caller; Ctrl+C (the Break key) stays live meanwhile.
+int accept_one(int listener) {
+    for (;;) {
+        pollfd p{listener, POLLIN, 0};
+        const int rc = ::poll(&p, 1, 200);
+        con_check_break();
+        if (rc < 0 && errno != EINTR) return -1;
+        if (rc <= 0) continue;
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd >= 0 || (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN)) return fd;
+    }
+}
+
+std::unique_ptr<Line> open_listen(std::string_view where, bool raw, std::string& error) {
+    HostPort hp;
+    if (!split_host_port(where, hp, error)) return nullptr;
+    addrinfo* list = resolve(hp, true, error);
+    if (!list) return nullptr;
+    int listener = -1;
+    for (addrinfo* a = list; a && listener < 0; a = a->ai_next) {
+        listener = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (listener < 0) continue;
+        int one = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(listener, a->ai_addr, a->ai_addrlen) != 0 || ::listen(listener, 1) != 0) {
+            error = "cannot listen on " + std::string(where) + ": " + errno_text();
+            ::close(listener);
+            listener = -1;
+        }
+    }
+    freeaddrinfo(list);
+    if (listener < 0) return nullptr;
+    const int fd = accept_one(listener);
+    const int saved = errno;
+    ::close(listener);
+    if (fd < 0) {
+        error = "accepting a caller failed: " + std::string(std::strerror(saved));
+        return nullptr;
+    }
+    return tcp_line(fd, raw, TelnetMode::kOffer);
+}
+
+std::unique_ptr<Line> open_connect(std::string_view where, bool raw, std::string& error) {
+    HostPort hp;
+    if (!split_host_port(where, hp, error)) return nullptr;
+    addrinfo* list = resolve(hp, false, error);
+    if (!list) return nullptr;
+    int fd = -1;
+    for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            error = "cannot connect to " + std::string(where) + ": " + errno_text();
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(list);
+    if (fd < 0) return nullptr;
+    return tcp_line(fd, raw, TelnetMode::kOffer);
+}
+
+bool is_tcp_socket(int fd) {
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return false;
+    int type = 0;
+    socklen_t tlen = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen);
+    return (ss.ss_family == AF_INET || ss.ss_family == AF_INET6) && type == SOCK_STREAM;
+}
+
+// A terminal with modem lines reports DCD; a pty has none.
+CarrierSource terminal_carrier(int fd) {
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0 ? CarrierSource::kModemLines : CarrierSource::kPeerOpen;
+}
+
+// Raw mode for terminal lines; closing the line (at exit too) restores it.
+std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
+    auto line = std::make_unique<FdLine>(s);
+    if (s.is_terminal) {
+        if (!line->make_raw()) {
+            error = "cannot set the terminal modes: " + errno_text();
+            line->close();
+            return nullptr;
+        }
+    }
+    return line;
+}
+
+std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, FdLineSetup s,
+                                      std::string& error) {
+    struct stat st {};
+    if (fstat(in_fd, &st) != 0 || fstat(out_fd, &st) != 0) {
+        error = "descriptor " + std::to_string(in_fd) + " is not open";
+        return nullptr;
+    }
+    s.in_fd = in_fd;
+    s.out_fd = out_fd;
+    fstat(out_fd, &st);
+    s.is_socket = S_ISSOCK(st.st_mode);
+    if (is_tcp_socket(in_fd) && !raw) s.telnet = TelnetMode::kAnswer;
+    if (isatty(in_fd)) {
+        s.is_terminal = true;
+        if (!s.watch_sighup) s.carrier = terminal_carrier(in_fd);
+    }
+    return finish(s, error);
+}
+
+std::unique_ptr<Line> open_device(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + errno_text();
+        return nullptr;
+    }
+    FdLineSetup s;
+    s.in_fd = s.out_fd = fd;
+    s.owns_fds = true;
+    if (isatty(fd)) {
+        s.is_terminal = true;
+        s.is_device = true;
+        s.carrier = terminal_carrier(fd);
+    }
+    return finish(s, error);
+}
+
+bool parse_fd(std::string_view s, int& fd) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), fd);
+    return ec == std::errc() && end == s.data() + s.size() && fd >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
+    bool raw = false;
+    if (value.size() >= 4 && value.substr(value.size() - 4) == ",raw") {
+        raw = true;
+        value.remove_suffix(4);
+    }
+    if (value == "stdio") {
+        con_use_headless();
+        FdLineSetup s;
+        s.watch_sighup = true;
+        return open_descriptor(0, 1, raw, s, error);
+    }
+    if (value.substr(0, 3) == "fd:") {
+        int fd = -1;
+        if (!parse_fd(value.substr(3), fd)) {
+            error = "expected fd:N with N a descriptor number";
+            return nullptr;
+        }
+        FdLineSetup s;
+        s.owns_fds = true;
+        return open_descriptor(fd, fd, raw, s, error);
+    }
+    if (value.substr(0, 7) == "listen:") return open_listen(value.substr(7), raw, error);
+    if (value.substr(0, 8) == "connect:") return open_connect(value.substr(8), raw, error);
+    if (!value.empty() && value.front() == '/') return open_device(std::string(value), error);
+    error = "not a device path, stdio, fd:N, listen:HOST:PORT or connect:HOST:PORT";
+    return nullptr;
+}

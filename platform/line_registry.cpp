@@ -1,0 +1,126 @@
+// The lines of ports 1 to 8, opened from VESTRA_COM<n> when first asked for,
+// flushed at every wait and closed at exit.
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/line.h"
+
+namespace {
+
+constexpr int kMaxPorts = 8;
+
+struct Slot {
+    std::unique_ptr<Line> line;
+    bool tried = false;
+};
+
+std::array<Slot, kMaxPorts + 1> slots;
+std::vector<std::string> deferred_messages;
+bool exit_hook_installed = false;
+
+void at_exit() {
+    lines_close_all();
+    for (const std::string& m : deferred_messages) std::fprintf(stderr, "%s\n", m.c_str());
+    deferred_messages.clear();
+}
+
+void install_exit_hook() {
+    if (exit_hook_installed) return;
+    exit_hook_installed = true;
+    std::atexit(at_exit);
+}
+
+// On a terminal the message would be drawn over by the console, so it waits
+// until the program ends and the terminal is restored.
+void report_failure(int n, const std::string& value, const std::string& reason) {
+    std::string m = "Cannot open the line of COM" + std::to_string(n) + ": VESTRA_COM" +
+                    std::to_string(n) + "=" + value + ": " + reason;
+    if (isatty(STDERR_FILENO))
+        deferred_messages.push_back(m);
+    else
+        std::fprintf(stderr, "%s\n", m.c_str());
+}
+
+bool valid(int n) {
+    return n >= 1 && n <= kMaxPorts;
+}
+
+}  // namespace
+
+std::string line_value_for_port(int n) {
+    const std::string name = "VESTRA_COM" + std::to_string(n);
+    const char* v = std::getenv(name.c_str());
+    if (v) return v;
+    return "/dev/ttyS" + std::to_string(n - 1);
+}
+
+Line* line_for_port(int n) {
+    if (!valid(n)) return nullptr;
+    Slot& s = slots[static_cast<std::size_t>(n)];
+    if (!s.tried) {
+        s.tried = true;
+        install_exit_hook();
+        const std::string value = line_value_for_port(n);
+        std::string error;
+        s.line = line_open(value, error);
+        if (!s.line) report_failure(n, value, error);
+    }
+    return s.line.get();
+}
+
+Line* line_if_open(int n) {
+    return valid(n) ? slots[static_cast<std::size_t>(n)].line.get() : nullptr;
+}
+
+void line_set_for_port(int n, std::unique_ptr<Line> line) {
+    if (!valid(n)) return;
+    Slot& s = slots[static_cast<std::size_t>(n)];
+    s.tried = line != nullptr;
+    s.line = std::move(line);
+}
+
+void lines_flush_all() {
+    for (Slot& s : slots)
+        if (s.line) s.line->flush();
+}
+
+bool lines_have_buffered_input() {
+    for (Slot& s : slots)
+        if (s.line && s.line->has_buffered_input()) return true;
+    return false;
+}
+
+int lines_poll_fds(int* fds, int max) {
+    int k = 0;
+    for (Slot& s : slots) {
+        if (k >= max) break;
+        if (!s.line || !s.line->carrier()) continue;
+        const int fd = s.line->poll_fd();
+        if (fd >= 0) fds[k++] = fd;
+    }
+    return k;
+}
+
+void lines_prepare_console() {
+    for (int n = 1; n <= kMaxPorts; ++n) {
+        const std::string name = "VESTRA_COM" + std::to_string(n);
+        const char* v = std::getenv(name.c_str());
+        if (v && (std::string_view(v) == "stdio" || std::string_view(v) == "stdio,raw")) {
+            con_use_headless();
+            return;
+        }
+    }
+}
+
+void lines_close_all() {
+    for (Slot& s : slots)
+        if (s.line) s.line->close();
+}
