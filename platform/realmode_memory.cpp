@@ -61,9 +61,3 @@ std::string realmode_read_text(FarPtr p, std::uint16_t max_chars) {
     }
     return text;
 }
-
-void realmode_reset() {
-    auto& bytes = memory();
-    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
-    g_next_segment = kFirstSegment;
-}

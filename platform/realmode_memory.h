@@ -57,6 +57,3 @@ FarPtr realmode_place_text(std::string_view text);
 
 // The characters at p up to the first NUL, at most max_chars of them.
 std::string realmode_read_text(FarPtr p, std::uint16_t max_chars);
-
-// Clears the model and its allocations; tests start from a fresh machine.
-void realmode_reset();

@@ -3,6 +3,7 @@
 #include "doorkit/comm/digi.h"
 #include "doorkit/comm/fossil.h"
 #include "doorkit/comm/uart.h"
+#include "platform/port_io.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ void internal_set_speed(std::int32_t speed) {
 }
 
 // Output is paced by the UART itself: a byte is queued only once CTS is up
-// and the holding register is empty; a carrier lost meanwhile drops it.
+// and the holding register is empty; a carrier lost meanwhile drops it. The
+// wait lets the lines flush, or a full socket would never raise CTS again.
 void internal_send(std::uint8_t byte) {
     while (uart_cts_low(com_uart_port) || uart_thr_busy(com_uart_port)) {
         if (!com_carrier()) return;
+        hw_idle();
     }
     uart_write_char_wait(com_uart_port, byte);
 }
