@@ -32,3 +32,4 @@ void ctl_show_error(std::string_view message);
 // Names of the files the configuration read, in order (for --check).
 void ctl_note_file_read(std::string_view name);
 const std::vector<std::string>& ctl_files_read();
+void ctl_forget_files_read();
