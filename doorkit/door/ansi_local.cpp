@@ -1,5 +1,7 @@
 #include "doorkit/door/ansi_local.h"
 
+#include <array>
+
 #include "console/console.h"
 
 // Byte-at-a-time interpreter over the console; sequences are collected until
@@ -11,27 +13,18 @@ namespace {
 
 constexpr std::uint8_t kEsc = 27;
 
-// Terminators: A B C D H J K f k m s u and Ctrl-N.
-constexpr bool is_terminator(std::uint8_t b) {
-    switch (b) {
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'H':
-        case 'J':
-        case 'K':
-        case 'f':
-        case 'k':
-        case 'm':
-        case 's':
-        case 'u':
-        case 14:
-            return true;
-        default:
-            return false;
-    }
-}
+// What a byte is to the interpreter: acted on anywhere (FF, tab, ESC), the
+// end of a collected sequence (A B C D H J K f k m s u, Ctrl-N), CR, or plain.
+enum ByteClass : std::uint8_t { kPlain, kAnywhere, kTerminator, kCarriageReturn };
+
+constexpr std::array<ByteClass, 256> kClass = [] {
+    std::array<ByteClass, 256> t{};
+    for (int b : {12, 9, 27}) t[static_cast<std::size_t>(b)] = kAnywhere;
+    for (char b : std::string_view("ABCDHJKfkmsu\x0e"))
+        t[static_cast<std::uint8_t>(b)] = kTerminator;
+    t[13] = kCarriageReturn;
+    return t;
+}();
 
 // Stores a byte unless the sequence already holds 255.
 void collect(std::uint8_t b) {
@@ -87,7 +80,7 @@ void ansi_local_char(std::uint8_t b) {
     if (b == 13) {
         st.in_escape = false;
         clear_sequence();
-    } else if (is_terminator(b)) {
+    } else if (kClass[b] == kTerminator) {
         st.in_escape = false;
         ansi_execute(st.ansi_sequence);
         clear_sequence();
@@ -99,12 +92,17 @@ void ansi_local_string(std::string_view text) {
     const auto* end = p + text.size();
     while (p < end) {
         if (ansi_state.in_escape) {
-            ansi_local_char(*p++);
+            // Parameter bytes of a sequence under way are only collected.
+            if (!ansi_state.esc_pending && kClass[*p] == kPlain) {
+                collect(*p++);
+            } else {
+                ansi_local_char(*p++);
+            }
             continue;
         }
         // Plain text up to the next byte the interpreter acts on goes out as one run.
         const auto* run = p;
-        while (p < end && *p != kEsc && *p != 9 && *p != 12) ++p;
+        while (p < end && kClass[*p] != kAnywhere) ++p;
         if (p > run) {
             con_write(std::string_view(reinterpret_cast<const char*>(run),
                                        static_cast<std::size_t>(p - run)));
