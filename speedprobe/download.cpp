@@ -8,6 +8,8 @@
 #include "speedprobe/number_format.h"
 #include "speedprobe/speed_table.h"
 
+std::uint64_t download_steps = 0;
+
 namespace {
 
 constexpr std::uint8_t kFullBlock = 219;
@@ -85,7 +87,9 @@ void simulate_download(const Real6& file_size) {
     ProgressBar bar;
     std::int16_t shown = 12;
     long double progress = 0.0L;
+    download_steps = 0;
     for (;;) {
+        ++download_steps;
         progress = real6_round(progress + step);
         if (whole_percent(progress) != shown) shown = redraw_bar(progress, bar);
         door_set_color(14, 0);

@@ -23,3 +23,6 @@ std::string progress_bar_text(ProgressBar& bar, std::int16_t percent);
 // Runs one download with speed_test's modem speed and modifier; returns when
 // the progress reaches 1.0.
 void simulate_download(const Real6& file_size);
+
+// Steps the last download took (for the benchmark and the tests).
+extern std::uint64_t download_steps;

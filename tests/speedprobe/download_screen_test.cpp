@@ -87,6 +87,7 @@ TEST_F(DownloadScreenTest, LaterRunsContinueTheNames) {
 // truncates, and the half-step toggle carries from one redraw to the next.
 TEST_F(DownloadScreenTest, PercentTextAndBarStepByStep) {
     run(55, 57600, 1);
+    EXPECT_EQ(download_steps, 9U);
     const std::vector<std::string> percents{"12%", "25%", "37%",  "50%", "62%",
                                             "75%", "87%", "100%", "100%"};
     EXPECT_EQ(sent_after("\x1b[16;30f"), percents);
@@ -99,6 +100,16 @@ TEST_F(DownloadScreenTest, PercentTextAndBarStepByStep) {
     const std::vector<std::size_t> expected{12, 19, 24, 31, 37, 44, 49, 50};
     EXPECT_EQ(bars, expected);
     expect_final_bar();
+}
+
+// The calibration case itself: about 979 167 steps.
+TEST_F(DownloadScreenTest, FullSizeAt9600TakesTheExpectedSteps) {
+    copy_display_dat();
+    run(500000, 9600, 3);
+    EXPECT_EQ(download_steps, 979167U);
+    expect_final_bar();
+    EXPECT_EQ(text_at(30, 15, 7), "500000 ");
+    EXPECT_EQ(text_at(30, 17, 10), "9600 baud ");
 }
 
 TEST_F(DownloadScreenTest, SizeIsShownRounded) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# speedprobe's 500000-byte, 9600-baud, modifier 3 download (979167 steps):
+# steps per second on the headless console and on the terminal back end
+# writing to a pseudo-terminal whose output is read and thrown away, and the
+# bytes that terminal received.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+prog="$build/bin/bench_speedprobe_download"
+[ -x "$prog" ] || { echo "missing $prog (build the bench_speedprobe_download target)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$here/../examples/DISPLAY.DAT" "$work/"
+
+(cd "$work" && WIREKIN_CONSOLE=none "$prog" "$work/headless.txt")
+
+# The terminal run: a pty at 80x25, its output drained and counted.
+/usr/bin/python3 - "$prog" "$work" <<'PY'
+import fcntl, os, pty, struct, subprocess, sys, termios
+prog, work = sys.argv[1], sys.argv[2]
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+env = dict(os.environ, TERM="xterm-256color")
+env.pop("WIREKIN_CONSOLE", None)
+child = subprocess.Popen([prog, os.path.join(work, "terminal.txt")], cwd=work, env=env,
+                         stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+os.close(slave)
+total = 0
+while True:
+    try:
+        chunk = os.read(master, 1 << 16)
+    except OSError:
+        break
+    if not chunk:
+        break
+    total += len(chunk)
+child.wait()
+with open(os.path.join(work, "terminal_bytes.txt"), "w") as f:
+    f.write(str(total))
+PY
+
+read -r steps h_secs h_rate < "$work/headless.txt"
+read -r t_steps t_secs t_rate < "$work/terminal.txt"
+bytes=$(cat "$work/terminal_bytes.txt")
+ratio=$(awk -v h="$h_rate" -v t="$t_rate" 'BEGIN { printf "%.2f", h / t }')
+echo "speedprobe download 500000/9600/3: $steps steps"
+echo "  headless:  ${h_secs}s  $h_rate steps/s"
+echo "  terminal:  ${t_secs}s  $t_rate steps/s  (headless/terminal ${ratio}x)"
+echo "  terminal output: $bytes bytes"

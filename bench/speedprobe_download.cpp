@@ -1,0 +1,54 @@
+// Times one simulated download as speedprobe runs it in a local session:
+// ANSI interpreter on, DISPLAY.DAT from the current directory, every step's
+// colour, cursor and percentage output on the console back end chosen by
+// the environment. Prints "steps seconds steps_per_second" to the file named
+// by the first argument (standard output may be the terminal under test).
+
+#include <chrono>
+#include <cstdio>
+
+#include "console/console.h"
+#include "doorkit/config/door_session.h"
+#include "doorkit/door/ansi_local.h"
+#include "doorkit/door/door.h"
+#include "speedprobe/download.h"
+#include "speedprobe/speed_table.h"
+
+namespace {
+
+// The session speedprobe has after a local login.
+void local_session() {
+    con_init();
+    door_session_init();
+    door_session.local_session = 1;
+    door_session.local_color = 1;
+    door_session.graphics_mode = 3;
+    door_session.status_line_on = 0;
+    door_session.local_ansi = 1;
+    door_session.cur_fore = 7;
+    door_session.cur_back = 0;
+    ansi_reset();
+    con_window(1, 1, 80, 24);
+    con_clear_window();
+    door_output.open();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    local_session();
+    speed_test.modem_speed = 9600;
+    speed_test.modifier = 3;
+    Real6 size;
+    real6_store(size, 500000.0L);
+    const auto start = std::chrono::steady_clock::now();
+    simulate_download(size);
+    con_flush();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stderr;
+    if (out == nullptr) return 1;
+    std::fprintf(out, "%llu %.3f %.0f\n", static_cast<unsigned long long>(download_steps),
+                 took.count(), static_cast<double>(download_steps) / took.count());
+    if (out != stderr) std::fclose(out);
+    return 0;
+}
