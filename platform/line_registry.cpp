@@ -24,19 +24,26 @@ struct Slot {
 
 std::array<Slot, kMaxPorts + 1> slots;
 std::vector<std::string> deferred_messages;
-bool exit_hook_installed = false;
 
-void at_exit() {
-    lines_close_all();
+void print_deferred() {
     for (const std::string& m : deferred_messages) std::fprintf(stderr, "%s\n", m.c_str());
     deferred_messages.clear();
 }
 
-void install_exit_hook() {
-    if (exit_hook_installed) return;
-    exit_hook_installed = true;
-    std::atexit(at_exit);
+void at_exit() {
+    lines_close_all();
+    print_deferred();
 }
+
+// Installed before the program's own exit procedures, so it runs after them
+// (the door's drains the port first); the atexit handler, registered before
+// the console's, covers a return from main and prints the messages after the
+// terminal is restored.
+const bool exit_hooks_installed = [] {
+    std::atexit(at_exit);
+    con_add_exit_proc(lines_close_all);
+    return true;
+}();
 
 // On a terminal the message would be drawn over by the console, so it waits
 // until the program ends and the terminal is restored.
@@ -67,7 +74,6 @@ Line* line_for_port(int n) {
     Slot& s = slots[static_cast<std::size_t>(n)];
     if (!s.tried) {
         s.tried = true;
-        install_exit_hook();
         const std::string value = line_value_for_port(n);
         std::string error;
         s.line = line_open(value, error);
@@ -109,12 +115,14 @@ int lines_poll_fds(int* fds, int max) {
     return k;
 }
 
+// Runs before main, when the console must not be touched yet: it reads
+// WIREKIN_CONSOLE when it starts.
 void lines_prepare_console() {
     for (int n = 1; n <= kMaxPorts; ++n) {
         const std::string name = "VESTRA_COM" + std::to_string(n);
         const char* v = std::getenv(name.c_str());
         if (v && (std::string_view(v) == "stdio" || std::string_view(v) == "stdio,raw")) {
-            con_use_headless();
+            setenv("WIREKIN_CONSOLE", "none", 1);
             return;
         }
     }

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/line.h"
+#include "platform/pic8259.h"
+#include "platform/port_io.h"
+#include "platform/uart16550.h"
+
+namespace {
+
+constexpr std::uint16_t kCom1 = 0x3F8;
+
+class UartModel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        hw_reset();
+        uart_model_attach(1, &line);
+    }
+    void TearDown() override {
+        uart_model_attach(1, nullptr);
+        uart_model_attach(2, nullptr);
+        uart_model_attach(3, nullptr);
+        hw_reset();
+    }
+    static std::uint8_t reg(int offset) {
+        return port_in(static_cast<std::uint16_t>(kCom1 + offset));
+    }
+    static void set(int offset, std::uint8_t v) {
+        port_out(static_cast<std::uint16_t>(kCom1 + offset), v);
+    }
+
+    ScriptedLine line;
+};
+
+struct Recorder {
+    static inline std::vector<std::uint8_t> iirs;
+    static inline int entries = 0;
+    static inline bool flag_inside = true;
+    // Reads IIR and serves the source as far as clearing it, then EOIs.
+    static void handler() {
+        ++entries;
+        flag_inside = cpu_interrupts_enabled();
+        for (;;) {
+            const std::uint8_t iir = port_in(kCom1 + kUartIir);
+            if (iir & 1) break;
+            iirs.push_back(iir);
+            if (iir == 4) port_in(kCom1 + kUartRbr);
+            if (iir == 6) port_in(kCom1 + kUartLsr);
+            if (iir == 0) port_in(kCom1 + kUartMsr);
+        }
+        port_out(0x20, 0x20);
+    }
+    static void reset() {
+        iirs.clear();
+        entries = 0;
+        flag_inside = true;
+    }
+};
+
+TEST_F(UartModel, UnmappedAddressReadsFF) {
+    EXPECT_EQ(port_in(0x300), 0xFF);
+    EXPECT_EQ(port_in(0x2F0), 0xFF);
+}
+
+TEST_F(UartModel, DivisorLatchAndLineSettingsReachTheLine) {
+    set(kUartLcr, 0x80);
+    set(0, 0x03);
+    set(1, 0x00);
+    EXPECT_EQ(reg(0), 0x03);  // DLL readable while DLAB is set
+    set(kUartLcr, 0x1B);      // 8 data bits, even parity, 1 stop bit
+    const UartRegisters r = uart_model_registers(1);
+    EXPECT_EQ(r.divisor, 3);
+    EXPECT_EQ(line.speed(), 38400);
+    EXPECT_EQ(line.data_bits(), 8);
+    EXPECT_EQ(line.parity(), 'E');
+    EXPECT_EQ(line.stop_bits(), 1);
+}
+
+TEST_F(UartModel, LineControlTable) {
+    struct Row {
+        std::uint8_t lcr;
+        int data;
+        char parity;
+        int stop;
+    };
+    const Row rows[] = {{0x03, 8, 'N', 1}, {0x02, 7, 'N', 1}, {0x0B, 8, 'O', 1}, {0x1A, 7, 'E', 1},
+                        {0x2B, 8, 'M', 1}, {0x3B, 8, 'S', 1}, {0x07, 8, 'N', 2}, {0x00, 5, 'N', 1}};
+    for (const Row& row : rows) {
+        set(kUartLcr, 0x80);
+        set(0, 0x0C);
+        set(1, 0);
+        set(kUartLcr, row.lcr);
+        EXPECT_EQ(line.speed(), 9600);
+        EXPECT_EQ(line.data_bits(), row.data) << int(row.lcr);
+        EXPECT_EQ(line.parity(), row.parity) << int(row.lcr);
+        EXPECT_EQ(line.stop_bits(), row.stop) << int(row.lcr);
+    }
+}
+
+TEST_F(UartModel, ThrGoesToTheLineAndLsrShowsEmpty) {
+    set(0, 'A');
+    set(0, 'B');
+    EXPECT_EQ(line.output(), "AB");
+    EXPECT_EQ(reg(kUartLsr) & (kLsrThrEmpty | kLsrTxEmpty), kLsrThrEmpty | kLsrTxEmpty);
+}
+
+TEST_F(UartModel, ReceivedBytesWaitForRbr) {
+    line.push_input("xy");
+    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, kLsrDataReady);
+    EXPECT_EQ(reg(kUartRbr), 'x');
+    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, kLsrDataReady);
+    EXPECT_EQ(reg(kUartRbr), 'y');
+    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, 0);
+}
+
+TEST_F(UartModel, ModemStatusFollowsTheLine) {
+    EXPECT_EQ(reg(kUartMsr) & (kMsrDcd | kMsrCts | kMsrDsr), kMsrDcd | kMsrCts | kMsrDsr);
+    line.set_cts(false);
+    EXPECT_EQ(reg(kUartMsr) & (kMsrCts | kMsrDcts), kMsrDcts);
+    EXPECT_EQ(reg(kUartMsr) & kMsrDcts, 0);  // the delta clears on reading
+    line.set_carrier(false);
+    const std::uint8_t msr = reg(kUartMsr);
+    EXPECT_EQ(msr & kMsrDcd, 0);
+    EXPECT_EQ(msr & kMsrDdcd, kMsrDdcd);
+}
+
+TEST_F(UartModel, ScratchAndMcrHoldTheirValues) {
+    set(kUartScr, 0x5A);
+    set(kUartMcr, 0x0B);
+    EXPECT_EQ(reg(kUartScr), 0x5A);
+    EXPECT_EQ(reg(kUartMcr), 0x0B);
+}
+
+TEST_F(UartModel, IirPriorities) {
+    set(kUartIer, 0x0F);
+    line.push_input("k");
+    line.set_carrier(false);      // modem status change pending too
+    reg(kUartLsr);                // let the model move the byte in
+    EXPECT_EQ(reg(kUartIir), 4);  // received data over THR empty and modem status
+    reg(kUartRbr);
+    EXPECT_EQ(reg(kUartIir), 2);  // THR empty, cleared by this read
+    EXPECT_EQ(reg(kUartIir), 0);  // modem status, cleared by reading MSR
+    reg(kUartMsr);
+    EXPECT_EQ(reg(kUartIir), 1);
+}
+
+TEST_F(UartModel, ReenablingThrInterruptRearmsIt) {
+    set(kUartIer, 0x02);
+    EXPECT_EQ(reg(kUartIir), 2);
+    EXPECT_EQ(reg(kUartIir), 1);
+    set(kUartIer, 0x00);
+    set(kUartIer, 0x02);
+    EXPECT_EQ(reg(kUartIir), 2);
+    set(0, 'z');  // a write to THR re-arms it as well
+    EXPECT_EQ(reg(kUartIir), 2);
+}
+
+TEST_F(UartModel, FifoEnableShowsInIir) {
+    set(kUartIir, 0x01);
+    EXPECT_EQ(reg(kUartIir), 0xC1);
+}
+
+TEST_F(UartModel, LoopbackEchoesAndMirrorsModemLines) {
+    set(kUartMcr, kMcrLoop | kMcrRts | kMcrOut2);
+    set(0, 'L');
+    EXPECT_EQ(reg(kUartRbr), 'L');
+    EXPECT_EQ(line.output(), "");
+    EXPECT_EQ(reg(kUartMsr) & 0xF0, kMsrCts | kMsrDcd);
+}
+
+TEST_F(UartModel, InterruptDeliveredAtStiOnly) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    pic_set_mask(0, 0xEF);  // IRQ 4 open
+    set(kUartIer, 0x01);
+    set(kUartMcr, 0x0B);
+    cpu_cli();
+    line.push_input("a");
+    reg(kUartLsr);
+    EXPECT_EQ(Recorder::entries, 0);
+    EXPECT_EQ(pic_state(0).irr & 0x10, 0x10);
+    cpu_sti();
+    EXPECT_EQ(Recorder::entries, 1);
+    EXPECT_FALSE(Recorder::flag_inside);
+    EXPECT_TRUE(cpu_interrupts_enabled());
+    EXPECT_EQ(Recorder::iirs, std::vector<std::uint8_t>{4});
+    EXPECT_EQ(pic_state(0).isr, 0);
+}
+
+TEST_F(UartModel, OneHandlerCallDrainsABurst) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    pic_set_mask(0, 0xEF);
+    set(kUartIer, 0x01);
+    set(kUartMcr, 0x0B);
+    line.push_input("abcdef");
+    hw_idle();
+    EXPECT_EQ(Recorder::entries, 1);
+    EXPECT_EQ(Recorder::iirs.size(), 6u);
+    EXPECT_FALSE(line.has_buffered_input());
+}
+
+TEST_F(UartModel, Out2GatesTheIrq) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    pic_set_mask(0, 0xEF);
+    set(kUartIer, 0x01);
+    set(kUartMcr, 0x03);  // DTR and RTS, no OUT2
+    line.push_input("a");
+    hw_idle();
+    EXPECT_EQ(Recorder::entries, 0);
+    set(kUartMcr, 0x0B);
+    EXPECT_EQ(Recorder::entries, 1);
+}
+
+TEST_F(UartModel, MaskedIrqWaitsUntilUnmasked) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    set(kUartIer, 0x01);
+    set(kUartMcr, 0x0B);
+    line.push_input("a");
+    hw_idle();
+    EXPECT_EQ(Recorder::entries, 0);
+    port_out(0x21, 0xEF);
+    EXPECT_EQ(Recorder::entries, 1);
+}
+
+TEST_F(UartModel, RequestVanishesWhenTheLineDropsFirst) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    pic_set_mask(0, 0xEF);
+    set(kUartIer, 0x01);
+    set(kUartMcr, 0x0B);
+    cpu_cli();
+    line.push_input("a");
+    reg(kUartLsr);
+    reg(kUartRbr);  // served by polling before the CPU took it
+    cpu_sti();
+    EXPECT_EQ(Recorder::entries, 0);
+}
+
+}  // namespace
