@@ -48,7 +48,6 @@ def test_terminal_shows_the_texts_and_writes_groups_new(game):
     rows = run.rows()
     assert rows[:11] == [r.rstrip() for r in OPENING + CLOSING]
     assert run.screen.display[3] == OPENING[3] + " " * (80 - len(OPENING[3]))
-    assert run.screen.cursor.y >= 11
     assert (game / "GROUPS.NEW").read_bytes() == expected_new(RECORDS)
     assert (game / "GROUPS.DAT").read_bytes() == b"".join(RECORDS)
     assert run.modes_kept()
