@@ -35,6 +35,14 @@ struct ConScreen {
 
 extern ConScreen g_con;
 
+// A row that shows nothing: blanks on the black background.
+inline bool con_row_blank(const ConScreen& s, int y) {
+    for (const ConCell& c : s.cells[y]) {
+        if ((c.ch != ' ' && c.ch != 0 && c.ch != 0xFF) || (c.attr & 0x70) != 0) return false;
+    }
+    return true;
+}
+
 // Marks columns lo..hi of row y as changed.
 inline void con_mark(int y, int lo, int hi) {
     ConDirtyRow& d = g_con.dirty[y];
@@ -54,7 +62,6 @@ void model_reset();
 void model_write_char(std::uint8_t c);
 void model_scroll_up();
 void model_fill(int y, int x1, int x2);  // spaces in the current attribute
-bool model_row_blank(int y);
 
 // What shows the model and supplies keys. The headless back end does nothing.
 class ConBackendOps {

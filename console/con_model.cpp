@@ -75,13 +75,6 @@ void model_write_char(std::uint8_t c) {
     }
 }
 
-bool model_row_blank(int y) {
-    for (const ConCell& c : g_con.cells[y]) {
-        if ((c.ch != ' ' && c.ch != 0 && c.ch != 0xFF) || (c.attr & 0x70) != 0) return false;
-    }
-    return true;
-}
-
 int con_text_mode() {
     con_enter();
     return g_con.mode;

@@ -1,0 +1,23 @@
+#pragma once
+// The control strings the terminal back end sends, from terminfo with plain
+// ANSI forms where a capability is missing.
+
+#include <string>
+
+struct TermCaps {
+    std::string clear, sgr0, bold, blink, civis, cnorm;
+    std::string fg[16];           // PC colour -> foreground string
+    std::string bg[8];            // PC colour -> background string
+    bool bright_by_bold = false;  // no 16 colours: bright foregrounds need bold
+    bool ansi_cup = true;         // cursor moves are ESC [ row ; col H
+    std::string cup_cap;          // otherwise the terminfo form
+
+    // Moves the cursor to 0-based row and column.
+    void cup(std::string& out, int row, int col) const;
+};
+
+// Reads the terminal description for the terminal on fd; false when it is
+// unknown or cannot place the cursor.
+bool term_caps_load(TermCaps& caps, int fd);
+// The fixed ANSI forms (also used by tests).
+TermCaps term_caps_ansi();

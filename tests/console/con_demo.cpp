@@ -1,0 +1,104 @@
+// A small program over the console for the pseudo-terminal tests: each mode
+// shows one behaviour of the terminal and plain back ends.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/dos_error.h"
+#include "console/console.h"
+
+namespace {
+
+void exit_note() {
+    con_write_line("exit procedure ran");
+}
+
+// Every colour pair the tests look at, then a line read echoed back.
+void colours() {
+    con_clear_window();
+    for (int c = 0; c < 16; ++c) {
+        con_goto_xy(1 + c * 4, 2);
+        con_text_color(c);
+        con_text_background(c == 0 ? 7 : 0);
+        con_write("C" + std::to_string(c));
+    }
+    con_goto_xy(1, 3);
+    con_text_color(12 + 16);
+    con_text_background(1);
+    con_write("BLINK");
+    con_goto_xy(1, 4);
+    con_text_color(7);
+    con_text_background(0);
+    con_write(std::string("\xC9\xCD\xBB\x01\x03\xB0\xDB", 7));
+    con_goto_xy(1, 6);
+    con_write("Name: ");
+    const std::string name = con_read_line();
+    con_write_line("Hello, " + name + "!");
+}
+
+// Shows each key's codes until q.
+void keys() {
+    con_write_line("Press keys, q ends");
+    for (;;) {
+        const int k = con_read_key();
+        if (k == 'q') break;
+        if (k == 0) {
+            con_write_line("ext " + std::to_string(con_read_key()));
+        } else {
+            con_write_line("key " + std::to_string(k));
+        }
+    }
+}
+
+// Waits for keys forever: for Break and signals.
+void wait_forever() {
+    con_write("Waiting");
+    for (;;) con_read_key();
+}
+
+void progress(int n) {
+    con_clear_window();
+    con_write("Progress: ");
+    for (int i = 0; i < n; ++i) {
+        con_goto_xy(11, 1);
+        con_write(std::to_string(i * 100 / n) + "%");
+    }
+    con_write_line();
+    con_write_line("done");
+}
+
+void numbers() {
+    con_write("Number: ");
+    long v = 0;
+    const bool ok = con_read_long(v);
+    con_write_line(ok ? "got " + std::to_string(v) : std::string("not a number"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "colours";
+    con_init();
+    con_add_exit_proc(exit_note);
+    if (mode == "colours")
+        colours();
+    else if (mode == "keys")
+        keys();
+    else if (mode == "wait")
+        wait_forever();
+    else if (mode == "progress")
+        progress(argc > 2 ? std::atoi(argv[2]) : 100000);
+    else if (mode == "numbers")
+        numbers();
+    else if (mode == "error")
+        runtime_error(2, "PLAYER.DAT", "open");
+    else if (mode == "exit7")
+        con_exit(7);
+    else if (mode == "delay") {
+        con_write("Sleeping");
+        con_delay(argc > 2 ? std::atoi(argv[2]) : 200);
+        con_write_line(" woke");
+    }
+    return 0;
+}
