@@ -1,0 +1,338 @@
+// Lines over real descriptors: socket pairs, TCP with and without telnet,
+// pseudo-terminals, and the messages for lines that cannot be opened.
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/line.h"
+
+namespace {
+
+std::string bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// Reads what arrives on fd within a short while (the test's side of the line).
+std::string drain(int fd, std::size_t want, int ms = 2000) {
+    std::string got;
+    while (got.size() < want) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) break;
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+void send_all(int fd, const std::string& s) {
+    ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+}
+
+// Everything the line has received after the peer wrote, waiting a little.
+std::string read_line(Line& line, std::size_t want) {
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < want; ++i) {
+        std::uint8_t buf[256];
+        const std::size_t n = line.read(buf, sizeof buf);
+        got.append(reinterpret_cast<const char*>(buf), n);
+        if (n == 0) {
+            if (!line.carrier()) break;
+            pollfd p{line.poll_fd(), POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+    }
+    return got;
+}
+
+void write_text(Line& line, const std::string& s) {
+    line.write(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
+
+std::unique_ptr<Line> open_ok(const std::string& value) {
+    std::string error;
+    auto line = line_open(value, error);
+    EXPECT_NE(line, nullptr) << value << ": " << error;
+    return line;
+}
+
+int free_port() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+int listener_on(int& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(s, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return s;
+}
+
+int connect_to(int port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 500; ++i) {
+        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+        ::usleep(10000);
+    }
+    ::close(s);
+    return -1;
+}
+
+constexpr int IAC = 0xFF, DO = 0xFD, WILL = 0xFB, DONT = 0xFE;
+
+TEST(LineSocketPair, BytesBothWaysAndCarrierUntilPeerCloses) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = open_ok("fd:" + std::to_string(sv[0]));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->carrier());
+    send_all(sv[1], bytes({'h', 'i', IAC, '\r', '\n'}));  // no telnet on a local socket
+    EXPECT_EQ(read_line(*line, 5), bytes({'h', 'i', IAC, '\r', '\n'}));
+    write_text(*line, "menu\xff");
+    line->flush();
+    EXPECT_EQ(drain(sv[1], 5), "menu\xff");
+    ::close(sv[1]);
+    read_line(*line, 1);
+    EXPECT_FALSE(line->carrier());
+    line->close();
+}
+
+TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = open_ok("fd:" + std::to_string(sv[0]));
+    ASSERT_TRUE(line);
+    ::close(sv[1]);
+    const std::string big(20000, 'x');
+    write_text(*line, big);
+    line->flush();
+    EXPECT_FALSE(line->carrier());
+    EXPECT_FALSE(line->clear_to_send());
+}
+
+TEST(LineSocketPair, OutputIsBufferedUntilFlushed) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = open_ok("fd:" + std::to_string(sv[0]));
+    ASSERT_TRUE(line);
+    write_text(*line, "a");
+    EXPECT_EQ(drain(sv[1], 1, 0), "");
+    line->flush();
+    EXPECT_EQ(drain(sv[1], 1), "a");
+    ::close(sv[1]);
+}
+
+TEST(LineTcp, ListenOffersNegotiationAndFiltersTelnet) {
+    const int port = free_port();
+    int client = -1;
+    std::thread caller([&] { client = connect_to(port); });
+    auto line = open_ok("listen:127.0.0.1:" + std::to_string(port));
+    caller.join();
+    ASSERT_TRUE(line);
+    ASSERT_GE(client, 0);
+    const std::string offers =
+        bytes({IAC, WILL, 0, IAC, DO, 0, IAC, WILL, 1, IAC, WILL, 3, IAC, DO, 3});
+    EXPECT_EQ(drain(client, offers.size()), offers);
+    send_all(client, bytes({IAC, DO, 1, 'a', IAC, IAC, '\r', '\n', 'b', '\r', 0}));
+    EXPECT_EQ(read_line(*line, 5), bytes({'a', 0xFF, '\r', 'b', '\r'}));
+    write_text(*line, "x\xffy");
+    line->flush();
+    EXPECT_EQ(drain(client, 4), "x\xff\xffy");  // DO ECHO was our own offer: no answer
+    ::close(client);
+    read_line(*line, 1);
+    EXPECT_FALSE(line->carrier());
+}
+
+TEST(LineTcp, ConnectRawCarriesBytesAsTheyAre) {
+    int port = 0;
+    const int listener = listener_on(port);
+    auto line = open_ok("connect:127.0.0.1:" + std::to_string(port) + ",raw");
+    ASSERT_TRUE(line);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    send_all(peer, bytes({IAC, DO, 1, '\r', '\n'}));
+    EXPECT_EQ(read_line(*line, 5), bytes({IAC, DO, 1, '\r', '\n'}));
+    write_text(*line, "\xff");
+    line->flush();
+    EXPECT_EQ(drain(peer, 1), "\xff");
+    ::close(peer);
+}
+
+TEST(LineTcp, HandedOverSocketOnlyAnswers) {
+    int port = 0;
+    const int listener = listener_on(port);
+    const int caller = connect_to(port);
+    const int door_side = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    auto line = open_ok("fd:" + std::to_string(door_side));
+    ASSERT_TRUE(line);
+    send_all(caller, bytes({IAC, DO, 1, IAC, WILL, 24, 'k'}));
+    EXPECT_EQ(read_line(*line, 1), "k");
+    EXPECT_EQ(drain(caller, 6), bytes({IAC, WILL, 1, IAC, DONT, 24}));
+    send_all(caller, bytes({IAC, DO, 1, 'm'}));  // no change: no answer
+    EXPECT_EQ(read_line(*line, 1), "m");
+    write_text(*line, "z");
+    line->flush();
+    EXPECT_EQ(drain(caller, 1), "z");
+    ::close(caller);
+}
+
+TEST(LinePty, DevicePathIsRawAndHasCarrierWhileTheOtherSideIsOpen) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    auto line = open_ok(name);
+    ASSERT_TRUE(line);
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    send_all(master, "ab\r");
+    EXPECT_EQ(read_line(*line, 3), "ab\r");  // no Enter needed, no echo, CR kept
+    write_text(*line, "out\n");
+    line->flush();
+    EXPECT_EQ(drain(master, 4), "out\n");  // no output processing
+    EXPECT_TRUE(line->carrier());
+    ::close(master);
+    read_line(*line, 1);
+    EXPECT_FALSE(line->carrier());
+    line->close();
+    ::close(slave);
+}
+
+TEST(LinePty, HandedOverTerminalIsRestoredAtClose) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int handed = ::dup(slave);
+    auto line = open_ok("fd:" + std::to_string(handed));
+    ASSERT_TRUE(line);
+    termios t{};
+    tcgetattr(slave, &t);
+    EXPECT_EQ(t.c_lflag & ICANON, 0u);
+    line->close();
+    tcgetattr(slave, &t);
+    EXPECT_NE(t.c_lflag & ICANON, 0u);
+    ::close(slave);
+    ::close(master);
+}
+
+TEST(LinePty, SpeedAndFramingReachTermios) {
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    auto line = open_ok(name);
+    ASSERT_TRUE(line);
+    line->set_speed(19200, 7, 'E', 2);
+    termios t{};
+    tcgetattr(slave, &t);
+    // A pty keeps the speed and stop bits; it forces 8 bits without parity.
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+    line->set_speed(2400, 8, 'N', 1);
+    tcgetattr(slave, &t);
+    EXPECT_EQ(cfgetospeed(&t), B2400);
+    EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+    line->close();
+    ::close(slave);
+    ::close(master);
+}
+
+TEST(LineOpen, FailuresSayWhy) {
+    struct Case {
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fd:abc", "expected fd:N"},
+        {"fd:987", "descriptor 987 is not open"},
+        {"listen:127.0.0.1:99999", "bad port number"},
+        {"listen:127.0.0.1", "expected HOST:PORT"},
+        {"listen:127.0.0.1:", "expected HOST:PORT"},
+        {"connect:nohost", "expected HOST:PORT"},
+        {"/nonexistent/ttyS9", "No such file or directory"},
+        {"modem", "not a device path"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(line_open(c.value, error), nullptr) << c.value;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.value << ": " << error;
+    }
+}
+
+TEST(LineOpen, ConnectRefusedSaysSo) {
+    std::string error;
+    EXPECT_EQ(line_open("connect:127.0.0.1:" + std::to_string(free_port()), error), nullptr);
+    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
+}
+
+TEST(LineRegistry, UnopenableLineNamesTheVariable) {
+    ::setenv("VESTRA_COM7", "fd:abc", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(line_for_port(7), nullptr);
+    EXPECT_EQ(line_for_port(7), nullptr);  // tried once only
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "Cannot open the line of COM7: VESTRA_COM7=fd:abc: expected fd:N with N a "
+              "descriptor number\n");
+    line_set_for_port(7, nullptr);
+    ::unsetenv("VESTRA_COM7");
+}
+
+TEST(LineRegistry, DefaultIsTheSerialDevice) {
+    ::unsetenv("VESTRA_COM2");
+    EXPECT_EQ(line_value_for_port(2), "/dev/ttyS1");
+    ::setenv("VESTRA_COM2", "stdio", 1);
+    EXPECT_EQ(line_value_for_port(2), "stdio");
+    ::unsetenv("VESTRA_COM2");
+}
+
+TEST(LineRegistry, OpensLazilyAndKeepsTheLine) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ::setenv("VESTRA_COM6", ("fd:" + std::to_string(sv[0])).c_str(), 1);
+    EXPECT_EQ(line_if_open(6), nullptr);
+    Line* line = line_for_port(6);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line_for_port(6), line);
+    write_text(*line, "q");
+    lines_flush_all();
+    EXPECT_EQ(drain(sv[1], 1), "q");
+    int fds[8];
+    EXPECT_EQ(lines_poll_fds(fds, 8), 1);
+    EXPECT_EQ(fds[0], sv[0]);
+    line_set_for_port(6, nullptr);
+    ::unsetenv("VESTRA_COM6");
+    ::close(sv[1]);
+}
+
+}  // namespace
