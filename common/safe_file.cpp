@@ -43,6 +43,7 @@ SafeFileWriter::~SafeFileWriter() {
 void SafeFileWriter::begin(std::string_view dos_name) {
     name_ = std::string(dos_name);
     pending_.clear();
+    written_ = 0;
     const DosResolved where = dos_resolve(dos_name, true);
     if (where.error != 0) runtime_error(where.error, name_, "create");
     final_path_ = where.host;
@@ -82,6 +83,11 @@ void SafeFileWriter::flush_pending() {
         }
         done += static_cast<std::size_t>(n);
     }
+    // Starting the disk writes now lets them run beside the rest of the
+    // work, so the sync at commit has little left to wait for.
+    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(done),
+                      SYNC_FILE_RANGE_WRITE);
+    written_ += done;
     pending_.clear();
 }
 

@@ -3,6 +3,7 @@
 // directory, is flushed to disk and renamed over the old file, so a crash
 // leaves the old file or the new one, never a mix.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@ class SafeFileWriter {
     int fd_ = -1;
     std::string name_, final_path_, temp_path_;
     std::string pending_;
+    std::size_t written_ = 0;  // bytes already handed to the file
 };
 
 // Replaces a DOS name's whole content in one go.
