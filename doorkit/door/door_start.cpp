@@ -19,14 +19,15 @@
 namespace {
 
 bool g_check_mode = false;
-bool g_check_done = false;
+// Built before the program ends (the configuration's own statics are gone by
+// the time the report is printed); kept for the whole run.
+const std::string* g_check_report = nullptr;
 
 // Runs after the console has restored the terminal, so the report follows
 // everything the console wrote.
 void print_check_report() {
-    if (!g_check_done) return;
-    const std::string report = ctl_check_report();
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    if (g_check_report == nullptr) return;
+    std::fwrite(g_check_report->data(), 1, g_check_report->size(), stdout);
     std::fflush(stdout);
 }
 
@@ -139,7 +140,7 @@ void finish_start(const CountedString<255>& identification) {
 [[noreturn]] void end_check() {
     DoorSession& s = door_session;
     if (s.local_rip && s.local_session) s.graphics_mode = 5;
-    g_check_done = true;
+    g_check_report = new std::string(ctl_check_report());
     con_exit(0);
 }
 

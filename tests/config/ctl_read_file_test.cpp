@@ -114,7 +114,9 @@ TEST_F(CtlReadFile, InvalidParameterEndsWithExitCodeZero) {
 
 TEST(CtlShowError, BellsMessageBells) {
     con_reset_for_tests();
+    const int beeps = con_beep_count();
     ctl_show_error("Something");
+    EXPECT_EQ(con_beep_count() - beeps, 4);
     EXPECT_EQ(con_row_text(1).substr(0, 17), "ERROR: Something ");
     EXPECT_EQ(con_where_y(), 2);  // the bells after it wrote nothing visible
     EXPECT_EQ(con_where_x(), 1);
