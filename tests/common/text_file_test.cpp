@@ -72,6 +72,22 @@ TEST(TextReader, ReadsAFileThroughItsDosNameAcrossChunks) {
     EXPECT_EQ(got, expected);
 }
 
+// A line end split across the reader's 64 KiB reads is still one line end.
+TEST(TextReader, CrAtTheEndOfOneReadAndLfAtTheStartOfTheNext) {
+    TempTree tree;
+    const std::string first(65535, 'a');
+    for (const std::string tail : {"\r\nB", "\rB", "\r\r\nB"}) {
+        tree.write("T.TXT", first + tail);
+        TextReader r;
+        r.open("T.TXT");
+        Lines got;
+        std::string line;
+        while (r.read_line(line, 70000)) got.push_back(line);
+        const Lines want = tail == "\r\r\nB" ? Lines{first, "", "B"} : Lines{first, "B"};
+        EXPECT_EQ(got, want) << tail.size();
+    }
+}
+
 TEST(TextReader, CheckedOpenReportsTheDosError) {
     TempTree tree;
     TextReader r;
