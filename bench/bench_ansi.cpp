@@ -2,6 +2,7 @@
 // ANSI art (colour runs, cursor positions, CP437 blocks, CR LF lines), either
 // read from a file or generated here, fed in 4 KiB writes as a door shows it.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,21 @@ std::string generate(std::size_t size) {
     return out;
 }
 
+// Best throughput in MB/s of feeding data to sink in 4 KiB writes.
+template <typename Sink>
+double best_rate(const std::string& data, int rounds, Sink sink) {
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (std::size_t at = 0; at < data.size(); at += 4096) {
+            sink(std::string_view(data).substr(at, 4096));
+        }
+        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+        best = std::max(best, static_cast<double>(data.size()) / dt.count() / 1e6);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,17 +97,11 @@ int main(int argc, char** argv) {
     con_reset_for_tests();
     ansi_reset();
     const int rounds = 5;
-    double best = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (std::size_t at = 0; at < data.size(); at += 4096) {
-            ansi_local_string(std::string_view(data).substr(at, 4096));
-        }
-        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        const double mbs = static_cast<double>(data.size()) / dt.count() / 1e6;
-        if (mbs > best) best = mbs;
-    }
-    std::printf("ansi_local_string: %.1f MB/s (best of %d over %.1f MiB)\n", best, rounds,
+    const double interpreted = best_rate(data, rounds, ansi_local_string);
+    // The same bytes written raw: what the console model alone costs.
+    const double raw = best_rate(data, rounds, [](std::string_view s) { con_write(s); });
+    std::printf("ansi_local_string: %.1f MB/s (best of %d over %.1f MiB)\n", interpreted, rounds,
                 static_cast<double>(data.size()) / (1 << 20));
+    std::printf("con_write of the same bytes: %.1f MB/s\n", raw);
     return 0;
 }
