@@ -291,6 +291,46 @@ def test_ctrl_c_during_a_download_ends_with_255_and_restores_the_terminal(game):
     assert config_fil(game) is None
 
 
+def test_config_fil_that_cannot_be_replaced_is_a_runtime_error(game):
+    path = game / "CONFIG.FIL"
+    path.write_bytes(b"7\r\n")
+    os.chmod(path, 0o444)
+    if os.geteuid() == 0 and subprocess.run(["chattr", "+i", str(path)],
+                                            capture_output=True).returncode != 0:
+        pytest.skip("no way to make a file read-only for root here")
+    try:
+        s = start_at_menu(game)
+        run_download(s, "9", "3000", "5")
+        s.send("y")
+        s.wait_for("Runtime error 5 at CONFIG.FIL")
+        assert s.finish() == 5
+        assert s.modes_kept()
+    finally:
+        if os.geteuid() == 0:
+            subprocess.run(["chattr", "-i", str(path)], capture_output=True)
+        os.chmod(path, 0o644)
+    assert config_fil(game) == b"7\r\n"
+    assert sorted(os.listdir(game)) == sorted(
+        [".rc", ".stty-after", ".stty-before", "CONFIG.FIL", "DISPLAY.DAT", "WIREKIN.CTL"])
+
+
+def test_through_pipes_the_flow_runs_on_the_plain_console(game):
+    """Batch use: keys and lines from standard input, text in order."""
+    env = dict(os.environ)
+    env.pop("WIREKIN_CONSOLE", None)
+    done = subprocess.run([program()], cwd=game, input=b"\r9\n5000\n3\ny0", env=env,
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0
+    out = done.stdout.decode("utf-8", "replace")
+    parts = ["Please enter your name below", "THIS IS NOT A DOOR!", "  (0) Quit",
+             SIZE_PROMPT, MODIFIER_PROMPT, "AAVFGQHE.KCL", "5000", "57600", " baud", "100%",
+             SAVE_QUESTION, "THIS IS NOT A DOOR!"]
+    at = 0
+    for part in parts:
+        at = out.index(part, at) + len(part)
+    assert config_fil(game) == b"3\r\n"
+
+
 def test_help_and_version(game):
     for flag, expect in (("--help", "CONFIG.FIL"), ("--version", "speedprobe ")):
         done = subprocess.run([program(), flag], cwd=game, capture_output=True, timeout=20)
