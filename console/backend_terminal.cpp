@@ -20,7 +20,7 @@
 namespace {
 
 constexpr long long kFrameNs = 16'000'000;  // about 60 frames a second
-constexpr long long kEscNs = 50'000'000;    // a lone ESC is the Esc key after this
+constexpr long long kEscNs = 100'000'000;   // a lone ESC is the Esc key after this
 
 long long now_ns() {
     timespec ts{};

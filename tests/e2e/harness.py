@@ -55,6 +55,39 @@ class _BlinkScreen(pyte.Screen):
         super().select_graphic_rendition(*mapped, **kwargs)
 
 
+# A stand-in for a job-control shell: runs the program as its own foreground
+# process group, reports a stop, and on a typed "fg" line resumes it.
+_JOBS = r"""
+import os, signal, subprocess, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+def modes():
+    return subprocess.run(["stty", "-g"], capture_output=True, text=True).stdout.strip()
+print("STTY_BEFORE=" + modes(), flush=True)
+pid = os.fork()
+if pid == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[1], sys.argv[1:])
+os.setpgid(pid, pid)
+while True:
+    _, st = os.waitpid(pid, os.WUNTRACED)
+    if os.WIFSTOPPED(st):
+        os.tcsetpgrp(0, os.getpgrp())
+        print("STOPPED STTY=" + modes(), flush=True)
+        while sys.stdin.readline().strip() != "fg":
+            pass
+        os.tcsetpgrp(0, pid)
+        os.killpg(pid, signal.SIGCONT)
+        continue
+    rc = os.WEXITSTATUS(st) if os.WIFEXITED(st) else 128 + os.WTERMSIG(st)
+    os.tcsetpgrp(0, os.getpgrp())
+    print("EXIT=%d" % rc, flush=True)
+    print("STTY_AFTER=" + modes(), flush=True)
+    break
+"""
+
+
 def program(name):
     """Path of a built program: bin dir first, then the tests dir."""
     for var in ("WIREKIN_BIN", "WIREKIN_TEST_BIN"):
@@ -67,26 +100,31 @@ def program(name):
 class Session:
     """One program in a pty. wrap=False runs it without the shell wrapper
     (then there is no stty comparison; wait_exit gives the exit status, or
-    128+signal)."""
+    128+signal). jobs=True runs it under a job-control stand-in instead of
+    sh, so Ctrl+Z really stops it: `wait_stopped()` then `resume()`."""
 
-    def __init__(self, argv, cwd=None, env=None, rows=25, cols=80, wrap=True):
+    def __init__(self, argv, cwd=None, env=None, rows=25, cols=80, wrap=True, jobs=False):
         full_env = dict(os.environ)
         full_env.pop("WIREKIN_CONSOLE", None)
         full_env["TERM"] = "xterm-256color"
         full_env.update(env or {})
         self.rows, self.cols = rows, cols
-        self.wrapped = wrap
+        self.wrapped = wrap or jobs
         self.screen = _BlinkScreen(cols, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b""  # everything the pty printed, for byte-level checks
-        if wrap:
+        if jobs:
+            cmd, args = "/usr/bin/python3", ["-c", _JOBS] + list(argv)
+        elif wrap:
             cmd, args = "/bin/sh", ["-c", _WRAPPER, "sh"] + list(argv)
         else:
             cmd, args = argv[0], list(argv[1:])
         self.child = pexpect.spawn(cmd, args, cwd=cwd, env=full_env,
                                    dimensions=(rows, cols), echo=False)
+        self.child.delaybeforesend = None  # keys go out at once, as typed
         self._exit = None
-        if wrap:
+        self._stops = 0
+        if self.wrapped:
             self._pump_until(lambda: b"STTY_BEFORE=" in self.raw and
                              b"\n" in self.raw.split(b"STTY_BEFORE=", 1)[1], 5)
 
@@ -175,6 +213,19 @@ class Session:
                 return int(kids[0])
             time.sleep(0.02)
         raise AssertionError("program did not start")
+
+    def wait_stopped(self, timeout=5):
+        """(jobs=True) Waits for the program to stop; gives `stty -g` of the
+        terminal while it is stopped."""
+        pat = rb"STOPPED STTY=([^\r\n]*)\r?\n"
+        self._pump_until(lambda: re.search(pat, self.raw[self._stops:]), timeout)
+        m = re.search(pat, self.raw[self._stops:])
+        self._stops += m.end()
+        return m.group(1).decode()
+
+    def resume(self):
+        """(jobs=True) Continues a stopped program, as "fg" does."""
+        self.send("fg\n")
 
     def kill(self, sig=signal.SIGTERM):
         os.kill(self.program_pid(), sig)
