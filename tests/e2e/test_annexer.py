@@ -10,15 +10,11 @@ import subprocess
 import tempfile
 import time
 
-import pexpect
-import pyte
 import pytest
 
-BIN = os.path.join(os.environ.get("WIREKIN_BIN", "../../build/bin"), "annexer")
+from harness import Session, program
 
-# ANSI colour order to PC colour numbers.
-ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
-NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
+BIN = program("annexer")
 
 
 def centred(text):
@@ -51,45 +47,28 @@ THREE_QUESTIONS = [("Game dir", 1), ("IGM dir", 2), ("BBS name", 3)]
 
 
 class Annexer:
-    """One run of annexer in a pty with an 80x25 pyte screen."""
+    """One run of annexer in a pty (the shared harness), with the few reads
+    these tests use: whole rows, PC foreground colours, waits for texts."""
 
     def __init__(self, cwd, drives, as_user=None):
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.ByteStream(self.screen)
-        env = dict(os.environ, TERM="xterm-256color", WIREKIN_DRIVES=drives)
-        env.pop("WIREKIN_CONSOLE", None)
-        cmd, args = BIN, []
+        argv = [BIN]
         if as_user is not None:
-            cmd, args = "setpriv", ["--reuid=%d" % as_user, "--regid=%d" % as_user,
-                                    "--clear-groups", BIN]
-        self.child = pexpect.spawn(cmd, args, cwd=cwd, env=env, dimensions=(25, 80))
-        self.ended = False
+            argv = ["setpriv", "--reuid=%d" % as_user, "--regid=%d" % as_user,
+                    "--clear-groups", BIN]
+        self.session = Session(argv, cwd=cwd, env={"WIREKIN_DRIVES": drives})
+        self.screen = self.session.screen
 
     def pump(self, seconds=0.05):
-        end = time.time() + seconds
-        while time.time() < end and not self.ended:
-            try:
-                self.stream.feed(self.child.read_nonblocking(65536, timeout=0.02))
-            except pexpect.TIMEOUT:
-                pass
-            except pexpect.EOF:
-                self.ended = True
+        self.session.settle(quiet=seconds, timeout=seconds + 1)
 
     def text(self):
         return "\n".join(self.screen.display)
 
     def wait_for(self, text, timeout=10):
-        end = time.time() + timeout
-        while text not in self.text():
-            if time.time() > end or self.ended:
-                self.pump(0.2)
-                if text in self.text():
-                    return
-                raise AssertionError("%r not on screen:\n%s" % (text, self.text()))
-            self.pump()
+        self.session.wait_for_text(text, timeout)
 
     def send(self, keys):
-        self.child.send(keys)
+        self.session.send(keys)
 
     def row(self, y):
         return self.screen.display[y - 1]
@@ -102,24 +81,15 @@ class Annexer:
 
     def fg(self, x, y):
         """PC foreground colour of the cell at column x, row y (1-based)."""
-        cell = self.screen.buffer[y - 1][x - 1]
-        if cell.fg == "default":
-            return 7
-        if cell.fg in NAMES:
-            return ANSI_TO_PC[NAMES.index(cell.fg)] + (8 if cell.bold else 0)
-        index = pyte.graphics.FG_BG_256.index(cell.fg.lower())
-        return ANSI_TO_PC[index % 8] + (8 if index >= 8 else 0)
+        return self.session.pc_attr(x, y)[0]
 
     def finish(self, timeout=10):
-        end = time.time() + timeout
-        while not self.ended and time.time() < end:
-            self.pump(0.1)
-        self.child.close()
-        return self.child.exitstatus
+        code = self.session.wait_exit(timeout)
+        assert self.session.stty_after == self.session.stty_before
+        return code
 
     def kill(self):
-        if not self.child.closed:
-            self.child.close(force=True)
+        self.session.close()
 
 
 @pytest.fixture
