@@ -73,6 +73,20 @@ TEST_F(DoorOutputTest, LocalScreenShowsTextPlainAndThroughAnsi) {
     EXPECT_EQ(door_session.cur_fore, 7) << "sequences in texts do not change cur_fore";
 }
 
+TEST_F(DoorOutputTest, SequenceSplitOverWritesAndCutByTheLineEnd) {
+    door_session.local_ansi = 1;
+    door_write("\x1b[1;3");
+    door_write("1mR");
+    EXPECT_EQ(con_cell(1, 1).attr, attr_of(12, 0));
+    // The CR of the line end abandons the sequence and is not shown itself,
+    // so only the LF acts: the next text starts one row down, same column.
+    door_write_line("\x1b[3");
+    door_write("S");
+    EXPECT_EQ(con_cell(2, 2).ch, 'S');
+    EXPECT_EQ(con_cell(2, 2).attr, attr_of(12, 0));
+    EXPECT_EQ(take_sent(), "\x1b[1;31mR\x1b[3\r\nS");
+}
+
 TEST_F(DoorOutputTest, LocalDisplayOffMovesOnlyTheCursor) {
     door_session.local_screen_off = 1;
     door_goto_xy(10, 5);
