@@ -184,6 +184,8 @@ def test_menu_cell_by_cell(world):
             assert run.row(y).strip() == ""
     before = run.text()
     run.send(b"x 7\r")
+    for key in ("Del", "F1", "Up", "Ins"):  # their scan codes are not letters
+        run.session.send_key(key)
     run.pump(0.5)
     assert run.text() == before
     run.send(b"q")
@@ -390,3 +392,22 @@ def test_symlink_loop_and_unreadable_directory(world):
         assert run.finish() == 0
     finally:
         locked.chmod(stat.S_IRWXU)
+
+
+def test_read_only_annexer_dat_counts_as_missing(world):
+    (world.work / "ANNEXER.DAT").write_bytes(setup_record(THREE_QUESTIONS))
+    (world.work / "ANNEXER.DAT").chmod(0o444)
+    as_user = 65534 if os.geteuid() == 0 else None
+    run = world.run(as_user=as_user)
+    run.wait_for("ANNEXER.DAT file not found to set up IGM with")
+    run.send(b"q")
+    assert run.finish() == 0
+
+
+def test_ctrl_c_in_a_question_ends_with_255(world):
+    run = world.run(setup_record(THREE_QUESTIONS))
+    menu(run)
+    run.send(b"s")
+    run.wait_for("What drive is Wirekins on (ex. C:\\): ")
+    run.session.ctrl_c()
+    assert run.finish() == 255
