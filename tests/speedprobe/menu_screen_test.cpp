@@ -1,6 +1,9 @@
 // The menu screen, the two prompts and the save question, as the local
 // screen shows them and as the caller receives them.
 
+#include <fstream>
+#include <iterator>
+
 #include "speedprobe/number_prompt.h"
 #include "speedprobe/speed_test.h"
 #include "speedprobe_fixture.h"
@@ -139,6 +142,38 @@ TEST_F(MenuScreenTest, ModifierPromptTakesOneTo32767) {
     for (int y = 2; y <= 24; ++y)
         if (con_row_text(y).find("12") != std::string::npos) return;
     ADD_FAILURE() << "the accepted answer is not echoed";
+}
+
+// One pass from the size prompt to the save question, with the screens in
+// between, as the menu's speed keys start it.
+TEST_F(MenuScreenTest, OneTestRunsFromThePromptsToTheSave) {
+    struct Case {
+        const char* keys;
+        const char* config;  // nullptr: no file written
+    };
+    const Case cases[] = {
+        {"5000\r3\ry", "3\r\n"}, {"5000\r42\rY", "42\r\n"}, {"5000\r3\rn", nullptr}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir_ / "CONFIG.FIL");
+        copy_display_dat();
+        speed_test.modem_speed = 57600;
+        con_feed_keys(c.keys);
+        run_one_test();
+        EXPECT_FALSE(con_key_pressed()) << c.keys;
+        EXPECT_EQ(text_at(1, 22, 49), "  Do you want to save this modifier speed? (Y/N) ")
+            << c.keys;
+        EXPECT_EQ(text_at(30, 16, 4), "100%");
+        if (c.config == nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "CONFIG.FIL")) << c.keys;
+        } else {
+            std::ifstream in(dir_ / "CONFIG.FIL", std::ios::binary);
+            const std::string got{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_EQ(got, c.config) << c.keys;
+        }
+        std::filesystem::remove(dir_ / "DISPLAY.DAT");
+    }
+    EXPECT_EQ(speed_test.modifier, 3);
+    EXPECT_EQ(real6_value(speed_test.file_size), 5000.0L);
 }
 
 }  // namespace
