@@ -15,9 +15,15 @@ long long now_ns(clockid_t clock) {
 
 }  // namespace
 
+// A delay shorter than a frame only draws when a frame is due, so a loop of
+// tiny delays stays within the frame cap.
 void con_delay(int ms) {
     con_enter();
-    g_backend->flush();
+    if (ms >= 16) {
+        g_backend->flush();
+    } else {
+        g_backend->tick();
+    }
     const long long end = now_ns(CLOCK_MONOTONIC) + static_cast<long long>(ms) * 1000000LL;
     for (;;) {
         const long long left = end - now_ns(CLOCK_MONOTONIC);

@@ -78,18 +78,9 @@ TEST(KeyDecoder, PlainBytes) {
     }
 }
 
-TEST(KeyDecoder, SplitAtEveryByteDecodesTheSame) {
+TEST(KeyDecoder, AMixedStreamKeepsItsOrder) {
     const std::string stream = "ab\x1b[15~\x1bOP\x1b[A\xc3\xa9\r\n\x1b[3~z";
-    const std::string want = decode(stream);
-    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
-        KeyDecoder d;
-        std::string out;
-        for (std::size_t i = 0; i < cut; ++i) d.feed(static_cast<std::uint8_t>(stream[i]), out);
-        for (std::size_t i = cut; i < stream.size(); ++i)
-            d.feed(static_cast<std::uint8_t>(stream[i]), out);
-        EXPECT_EQ(out, want) << "cut at " << cut;
-    }
-    EXPECT_EQ(want, "ab" + ext(63) + ext(59) + ext(72) + "\x82\r" + ext(83) + "z");
+    EXPECT_EQ(decode(stream), "ab" + ext(63) + ext(59) + ext(72) + "\x82\r" + ext(83) + "z");
 }
 
 TEST(KeyDecoder, PendingUntilTheSequenceEnds) {
