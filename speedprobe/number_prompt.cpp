@@ -66,9 +66,11 @@ void rewrite_prompt(std::string_view prompt, int prompt_row) {
 template <typename Parse>
 auto prompt_until_valid(std::string_view prompt, Parse parse) {
     door_write(prompt);
-    const int prompt_row = con_where_y();
+    int prompt_row = con_where_y();
     for (;;) {
         if (auto value = parse(read_word())) return *value;
+        // An answer's line end on the bottom row scrolled the prompt up.
+        if (con_where_y() <= prompt_row) prompt_row = std::max(1, con_where_y() - 1);
         rewrite_prompt(prompt, prompt_row);
     }
 }

@@ -132,6 +132,17 @@ TEST_F(MenuScreenTest, PromptsAskAgainUntilTheNumberIsValid) {
     EXPECT_NE(speedprobe_sent.find("\x1b[3;1f\x1b[K"), std::string::npos);
 }
 
+// On the window's bottom row the answer's line end scrolls the prompt up;
+// the rewrite follows it there.
+TEST_F(MenuScreenTest, PromptOnTheBottomRowIsRewrittenWhereItWent) {
+    const std::string prompt = "  The default is 3, what do you want to use: ";
+    door_goto_xy(1, 24);
+    con_feed_keys("x\r7\r");
+    EXPECT_EQ(prompt_modifier(prompt), 7);
+    EXPECT_EQ(text_at(1, 23, static_cast<int>(prompt.size()) + 2), prompt + "7 ");
+    EXPECT_EQ(con_row_text(24), std::string(80, ' '));
+}
+
 TEST_F(MenuScreenTest, ModifierPromptTakesOneTo32767) {
     const std::string prompt = "  The default is 3, what do you want to use: ";
     door_clear_screen();
