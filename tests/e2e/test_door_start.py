@@ -156,3 +156,84 @@ def test_drop_file_from_a_p_directory(bbs):
     with Session([door_program(), "/P" + str(node)], cwd=bbs) as s:
         started(s)
         assert quit_program(s) == 0
+
+
+class Caller:
+    """A caller on a local TCP port that the door connects to (raw line)."""
+
+    def __init__(self, answer):
+        import socket
+        import threading
+        self.answer = answer
+        self.received = b""
+        self.server = socket.socket()
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.quit = threading.Event()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        conn, _ = self.server.accept()
+        conn.settimeout(0.1)
+        end = time.monotonic() + 20
+        answered = False
+        while time.monotonic() < end:
+            try:
+                data = conn.recv(4096)
+                if not data:
+                    break
+                self.received += data
+            except OSError:
+                pass
+            if not answered and b"\x1b[!" in self.received:
+                conn.sendall(self.answer)
+                answered = True
+            if self.quit.is_set():
+                conn.sendall(b"0")
+                self.quit.clear()
+        conn.close()
+
+    def line(self):
+        return {"VESTRA_COM1": f"connect:127.0.0.1:{self.port},raw"}
+
+
+def remote_bbs(bbs, graphics):
+    lines = [""] * 20
+    lines[0], lines[4], lines[9], lines[18], lines[19] = "COM1:", "2400", "al", "30", graphics
+    (bbs / "DOOR.SYS").write_bytes(("\r\n".join(lines) + "\r\n").encode())
+    (bbs / "WIREKIN.CTL").write_bytes(b"BBSTYPE DOORSYS\r\n")
+
+
+@pytest.mark.parametrize("answer,detected", [(b"RIPSCRIP015400", True),
+                                             (b"ripscrip015400", False)])
+def test_rip_probe_over_a_line(bbs, answer, detected):
+    if not door_program().endswith("speedprobe"):
+        pytest.skip("needs the speed test's menu to quit from the line")
+    remote_bbs(bbs, "GR")
+    caller = Caller(answer)
+    with Session([door_program()], cwd=bbs, env=caller.line()) as s:
+        s.wait_for_text("Checking for RIP", timeout=10)
+        started(s)
+        assert (b"Rip Detected" in s.raw) == detected
+        assert caller.received.startswith(b"\x1b[0;30m\r\n\x1b[!\r\n")
+        after_probe = caller.received[len(b"\x1b[0;30m\r\n\x1b[!\r\n"):]
+        # ANSI mode: the status background 1 is sent; RIP mode sends no colour here.
+        assert after_probe.startswith(b"\x1b[44m") != detected
+        caller.quit.set()
+        assert s.wait_exit(timeout=15) == 0
+
+
+def test_rip_mode_from_the_drop_file_sends_no_query(bbs):
+    if not door_program().endswith("speedprobe"):
+        pytest.skip("needs the speed test's menu to quit from the line")
+    remote_bbs(bbs, "RIP")
+    caller = Caller(b"")
+    with Session([door_program()], cwd=bbs, env=caller.line()) as s:
+        started(s)
+        assert b"Checking for RIP" not in s.raw
+        caller.quit.set()
+        assert s.wait_exit(timeout=15) == 0
+        assert b"\x1b[!" not in caller.received
