@@ -97,8 +97,12 @@ TEST_F(DoorStart, LocalSessionSetsItsFieldsAndSendsNothing) {
     write_file("DOOR.SYS", drop_file(20, {{1, "COM0:"}, {10, "ann"}, {20, "NG"}}));
     command_line({});
     scramble_start_fields();
+    com_driver = ComDriver::Digi;  // a driver selection would change it
     door_start("WIREKIN.CTL");
     const DoorSession& s = door_session;
+    EXPECT_FALSE(door_check_mode());
+    EXPECT_EQ(com_driver, ComDriver::Digi);
+    com_driver = ComDriver::Internal;
     EXPECT_TRUE(g_fake.calls.empty());
     EXPECT_TRUE(g_fake.sent.empty());
     EXPECT_EQ(s.saved_video_mode, kModeColor80);

@@ -276,3 +276,15 @@ def test_a_remote_drop_file_opens_no_port(bbs):
     write_lines(bbs / "DOOR.SYS", {1: "COM1:", 5: "2400", 10: "al"}, 20)
     code, _, _, f = check(bbs, env={"VESTRA_COM1": "connect:127.0.0.1:9"})
     assert code == 0 and f["local_session"] == "0" and f["com_port"] == "1"
+
+
+def test_check_in_a_terminal_prints_after_the_console_is_restored(bbs):
+    from harness import Session
+    ctl(bbs, "BBSTYPE LOCAL")
+    with Session([door_program(), "--check", "/F"], cwd=bbs) as s:
+        assert s.wait_exit(timeout=15) == 0
+        out = s.program_output()
+        report = out[out.rindex(b"\x1b"):]  # nothing of the screen comes after the report
+        assert b"WIREKIN.CTL\r\nbbs_type: 0\r\n" in report
+        assert b"user_last_name: MAINTENANCE\r\n" in report
+        assert s.stty_before == s.stty_after
