@@ -87,6 +87,15 @@ class PlainBackend final : public ConBackendOps {
         flush();
     }
 
+    // Standard output now belongs to a caller: the local text not yet
+    // written is dropped.
+    void abandon() override {
+        g_out.clear();
+        g_line_start = true;
+        g_pending_cr = false;
+        std::fflush(stdout);
+    }
+
   private:
     // An LF ends a line as Enter does; CR LF is one Enter.
     void take(unsigned char c) {

@@ -61,6 +61,17 @@ void restore_modes() {
 // Ctrl+Z: give the terminal back, stop, and take it again on resume.
 void on_stop() {
     const int saved_errno = errno;
+    if (!g_raw_on) {  // the terminal is no longer ours: just stop
+        std::signal(SIGTSTP, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTSTP);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(SIGTSTP);
+        con_reinstall_stop_handler();
+        errno = saved_errno;
+        return;
+    }
     restore_modes();
     write_all(g_stop_seq, g_stop_len);
     std::signal(SIGTSTP, SIG_DFL);
@@ -115,8 +126,11 @@ class TerminalBackend final : public ConBackendOps {
         if (now_ns() - last_frame_ >= kFrameNs) flush();
     }
 
+    // Until the program first changes the screen the terminal is left alone,
+    // so a program that ends before drawing does not wipe it.
     void flush() override {
-        if (!g_raw_on) return;
+        if (!g_raw_on || (!drawn_ && !g_con.any_dirty)) return;
+        drawn_ = true;
         if (g_resized) {
             g_resized = 0;
             query_size();
@@ -140,12 +154,26 @@ class TerminalBackend final : public ConBackendOps {
 
     int input_fd() const override { return STDIN_FILENO; }
 
+    // Giving the terminal up for a caller on standard input and output: what
+    // was never shown stays unshown.
+    void abandon() override {
+        if (drawn_) {
+            shutdown();
+            return;
+        }
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+        g_raw_on = 0;
+        g_emergency_restore = nullptr;
+    }
+
     void shutdown() override {
         if (!g_raw_on) return;
         flush();
-        out_.clear();
-        renderer_.park(g_con, out_);
-        write_all(out_.data(), out_.size());
+        if (drawn_) {
+            out_.clear();
+            renderer_.park(g_con, out_);
+            write_all(out_.data(), out_.size());
+        }
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
         g_raw_on = 0;
         g_emergency_restore = nullptr;
@@ -178,6 +206,7 @@ class TerminalBackend final : public ConBackendOps {
     std::string out_;
     std::string keys_;
     long long last_frame_ = 0;
+    bool drawn_ = false;
     long long pending_since_ = 0;
 };
 

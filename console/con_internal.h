@@ -80,6 +80,9 @@ class ConBackendOps {
     virtual int input_fd() const { return -1; }
     // Leaves the host as it was found; the last screen stays visible.
     virtual void shutdown() {}
+    // Hands the host over to someone else (a caller on standard input and
+    // output) without showing anything more.
+    virtual void abandon() { shutdown(); }
 };
 
 ConBackendOps* con_headless_backend();

@@ -71,8 +71,7 @@ ConBackend con_backend() {
 void con_use_headless() {
     if (!g_started) con_init();
     if (g_backend->kind() == ConBackend::kHeadless) return;
-    g_backend->flush();
-    g_backend->shutdown();
+    g_backend->abandon();
     g_char_sink = nullptr;
     g_backend = con_headless_backend();
 }

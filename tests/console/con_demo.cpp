@@ -80,7 +80,7 @@ void numbers() {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "colours";
     con_init();
-    con_add_exit_proc(exit_note);
+    if (mode != "quiet") con_add_exit_proc(exit_note);
     if (mode == "colours")
         colours();
     else if (mode == "keys")

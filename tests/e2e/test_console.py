@@ -78,6 +78,19 @@ def test_terminal_modes_restored_on_every_ending(how, code):
             assert "exit procedure ran" in s.screen_text(1)
 
 
+def test_program_that_never_draws_leaves_the_terminal_alone():
+    with demo("quiet") as s:
+        assert s.wait_exit() == 0
+        assert s.stty_before == s.stty_after
+        assert s.program_output().replace(b"\r", b"") == b"nothing drawn\n"
+
+
+def test_exit_code_from_con_exit():
+    with demo("exit7") as s:
+        assert s.wait_exit() == 7
+        assert s.stty_before == s.stty_after
+
+
 def test_runtime_error_report_on_screen_and_stderr():
     with demo("error") as s:
         assert s.wait_exit() == 2
