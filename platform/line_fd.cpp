@@ -1,5 +1,7 @@
 #include "platform/line_fd.h"
 
+#include "platform/line_late_flush.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -49,7 +51,10 @@ long long line_clock_ms() {
 }
 
 FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
+    LineCode busy;
     std::signal(SIGPIPE, SIG_IGN);
+    late_flush_setup();
+    late_flush_enlist(this);
     if (setup_.watch_sighup) std::signal(SIGHUP, on_sighup);
     if (setup_.telnet == TelnetMode::kOffer) {
         out_ = filter_.initial_offers();
@@ -58,7 +63,9 @@ FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
 }
 
 FdLine::~FdLine() {
+    LineCode busy;
     close();
+    late_flush_delist(this);
 }
 
 bool FdLine::make_raw() {
@@ -88,6 +95,7 @@ void FdLine::lose_carrier() {
 }
 
 void FdLine::poll_input() {
+    LineCode busy;
     if (closed_ || gone_ || setup_.in_fd < 0) return;
     pollfd p{setup_.in_fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return;
@@ -120,6 +128,7 @@ void FdLine::poll_input() {
 }
 
 std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
+    LineCode busy;
     if (in_pos_ == in_.size()) poll_input();
     std::size_t k = 0;
     while (k < n && in_pos_ < in_.size()) buf[k++] = static_cast<std::uint8_t>(in_[in_pos_++]);
@@ -127,9 +136,13 @@ std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {
+    LineCode busy;
     if (closed_ || gone_ || n == 0) return;
     const long long now = line_clock_ms();
-    if (out_.empty()) out_since_ms_ = now;
+    if (out_.empty()) {
+        out_since_ms_ = now;
+        late_flush_arm();
+    }
     if (setup_.telnet != TelnetMode::kNone)
         TelnetFilter::escape_output(buf, n, out_);
     else
@@ -164,6 +177,7 @@ bool FdLine::write_some() {
 }
 
 void FdLine::flush() {
+    LineCode busy;
     if (closed_ || gone_ || setup_.out_fd < 0) return;
     while (!out_.empty() && !gone_)
         if (!write_some()) break;
@@ -179,6 +193,15 @@ void FdLine::flush_for(int ms) {
         ::poll(&p, 1, 50);
         flush();
     }
+}
+
+// Only system calls that are safe in a signal handler, and no allocation:
+// erasing from the front of the buffer moves bytes, it never allocates.
+bool FdLine::flush_from_signal() {
+    if (closed_ || gone_ || setup_.out_fd < 0) return false;
+    while (!out_.empty() && !gone_)
+        if (!write_some()) break;
+    return !out_.empty() && !gone_;
 }
 
 bool FdLine::clear_to_send() const {
@@ -203,6 +226,7 @@ void FdLine::check_hangup() {
 }
 
 bool FdLine::carrier() {
+    LineCode busy;
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
     const long long now = line_clock_ms();
@@ -238,6 +262,7 @@ void FdLine::set_speed(std::int32_t bps, int data_bits, char parity, int stop_bi
 }
 
 void FdLine::close() {
+    LineCode busy;
     if (closed_) return;
     flush_for(2000);
     restore_terminal();

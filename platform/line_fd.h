@@ -56,6 +56,11 @@ class FdLine : public Line {
     // Restores a terminal line's modes (the exit handler calls this).
     void restore_terminal();
 
+    // The late flush, from the signal handler while no line code runs:
+    // hands queued bytes to the descriptor without waiting; true when some
+    // are left.
+    bool flush_from_signal();
+
   private:
     void lose_carrier();
     bool write_some();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -21,6 +22,16 @@ namespace {
 constexpr std::uint16_t kCom2 = 0x2F8;
 
 std::string received;
+
+// Waits for fd to become readable; the lines' late-flush timer may interrupt.
+bool wait_readable(int fd, int ms) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, ms);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready == 1;
+    }
+}
 
 // A minimal receive handler on IRQ 3.
 void rx_handler() {
@@ -67,10 +78,20 @@ TEST_F(UartOverSocket, TransmittedBytesLeaveAtTheNextWait) {
     port_out(kCom2, 'k');
     hw_idle();
     char buf[8] = {};
-    pollfd p{sv[1], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    ASSERT_TRUE(wait_readable(sv[1], 2000));
     EXPECT_EQ(::read(sv[1], buf, sizeof buf), 2);
     EXPECT_EQ(std::string(buf, 2), "ok");
+}
+
+// A program that sends and then waits where the line does not see it (a
+// console delay, local line input) still gets its bytes out.
+TEST_F(UartOverSocket, QueuedBytesLeaveWithoutAWaitOfTheLine) {
+    port_out(kCom2, 'p');
+    port_out(kCom2, 'q');
+    char buf[8] = {};
+    ASSERT_TRUE(wait_readable(sv[1], 2000));
+    EXPECT_EQ(::read(sv[1], buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "pq");
 }
 
 TEST_F(UartOverSocket, CallerHangingUpDropsDcd) {
@@ -113,8 +134,7 @@ TEST(StdioLine, CarrierUntilEndOfInput) {
     ::close(sv[0]);
     ASSERT_EQ(::write(sv[1], "x", 1), 1);
     char c = 0;
-    pollfd p{sv[1], POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 3000), 1);
+    ASSERT_TRUE(wait_readable(sv[1], 3000));
     EXPECT_EQ(::read(sv[1], &c, 1), 1);
     EXPECT_EQ(c, 'y');
     ::shutdown(sv[1], SHUT_WR);
