@@ -75,30 +75,30 @@ void numbers() {
     con_write_line(ok ? "got " + std::to_string(v) : std::string("not a number"));
 }
 
+void delay(int ms) {
+    con_write("Sleeping");
+    con_delay(ms);
+    con_write_line(" woke");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "colours";
+    const int n = argc > 2 ? std::atoi(argv[2]) : 0;
     con_init();
-    if (mode != "quiet") con_add_exit_proc(exit_note);
-    if (mode == "colours")
-        colours();
-    else if (mode == "keys")
-        keys();
-    else if (mode == "wait")
-        wait_forever();
-    else if (mode == "progress")
-        progress(argc > 2 ? std::atoi(argv[2]) : 100000);
-    else if (mode == "numbers")
-        numbers();
-    else if (mode == "error")
-        runtime_error(2, "PLAYER.DAT", "open");
-    else if (mode == "exit7")
-        con_exit(7);
-    else if (mode == "delay") {
-        con_write("Sleeping");
-        con_delay(argc > 2 ? std::atoi(argv[2]) : 200);
-        con_write_line(" woke");
+    if (mode == "quiet") {  // never draws
+        std::fputs("nothing drawn\n", stderr);
+        return 0;
     }
+    con_add_exit_proc(exit_note);
+    if (mode == "colours") colours();
+    if (mode == "keys") keys();
+    if (mode == "wait") wait_forever();
+    if (mode == "progress") progress(n > 0 ? n : 100000);
+    if (mode == "numbers") numbers();
+    if (mode == "error") runtime_error(2, "PLAYER.DAT", "open");
+    if (mode == "exit7") con_exit(7);
+    if (mode == "delay") delay(n > 0 ? n : 200);
     return 0;
 }
