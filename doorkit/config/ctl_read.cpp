@@ -129,7 +129,9 @@ void ctl_note_file_read(std::string_view name) {
 const std::vector<std::string>& ctl_files_read() {
     return files_read();
 }
-void ctl_forget_files_read() { files_read().clear(); }
+void ctl_forget_files_read() {
+    files_read().clear();
+}
 
 bool ctl_bbs_type_code(std::string_view name, std::uint8_t& code) {
     for (const auto& t : kBbsTypes) {
