@@ -1,10 +1,52 @@
+#include "console/console.h"
 #include "doorkit/door/door.h"
+#include "doorkit/door/door_env.h"
+#include "doorkit/door/door_status.h"
 
-// Stand-ins until the status line and sysop controls arrive: every function
-// key is swallowed and the status row is never drawn.
+// The sysop's function keys at the local keyboard, and the eject that F10 makes.
 
-void door_sysop_key(int, std::uint8_t& c) {
+namespace {
+
+constexpr std::uint8_t kAfterChat = 3;  // the waiting key read returns this after a chat
+constexpr std::int16_t kMinutesStep = 5;
+
+}  // namespace
+
+void door_sysop_key(int number, std::uint8_t& c) {
+    DoorSession& s = door_session;
     c = 0;
+    switch (number) {
+        case 1:
+            door_help_line();
+            break;
+        case 2:
+            if (!s.in_chat) {
+                s.in_chat = 1;
+                door_chat();
+                s.in_chat = 0;
+                c = kAfterChat;
+            }
+            break;
+        case 7:
+            s.time_adjust = static_cast<std::int16_t>(s.time_adjust + kMinutesStep);
+            break;
+        case 8:
+            s.time_adjust = static_cast<std::int16_t>(s.time_adjust - kMinutesStep);
+            break;
+        case 10:
+            door_eject();
+            con_exit(0);
+        default:
+            break;
+    }
 }
 
-void door_status_line() {}
+void door_eject() {
+    door_write_line();
+    door_write_line();
+    door_set_color(15, 0);
+    door_write("The SYSOP has terminated the game and is returning you to the BBS!");
+    door_release_time_slice();
+    con_delay(500);
+    door_release_time_slice();
+}
