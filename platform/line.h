@@ -31,6 +31,8 @@ class Line {
     virtual void flush() = 0;
     // Queued output is below the high-water mark (the line's CTS).
     virtual bool clear_to_send() const = 0;
+    // Waits up to ms for the descriptor to take more output, then flushes.
+    virtual void wait_writable(int /*ms*/) { flush(); }
 
     // The caller is there: DCD, an open peer, no end of input.
     virtual bool carrier() = 0;
@@ -69,6 +71,9 @@ void line_set_for_port(int n, std::unique_ptr<Line> line);
 
 // Every open line: flush output (the waits call this).
 void lines_flush_all();
+// Waits up to ms for a line whose queue is above its high-water mark to
+// take more, so a spin-wait on CTS does not spin the CPU.
+void lines_wait_output(int ms);
 // Some open line has buffered input (no system call).
 bool lines_have_buffered_input();
 // Descriptors of the open lines to poll for input; gives how many were

@@ -204,6 +204,15 @@ bool FdLine::flush_from_signal() {
     return !out_.empty() && !gone_;
 }
 
+void FdLine::wait_writable(int ms) {
+    LineCode busy;
+    flush();
+    if (out_.empty() || gone_ || closed_) return;
+    pollfd p{setup_.out_fd, POLLOUT, 0};
+    ::poll(&p, 1, ms);
+    flush();
+}
+
 bool FdLine::clear_to_send() const {
     return !gone_ && !closed_ && out_.size() < kHighWater;
 }

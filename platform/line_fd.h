@@ -48,6 +48,7 @@ class FdLine : public Line {
     void write(const std::uint8_t* buf, std::size_t n) override;
     void flush() override;
     bool clear_to_send() const override;
+    void wait_writable(int ms) override;
     bool carrier() override;
     int poll_fd() const override;
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;

@@ -98,6 +98,14 @@ void lines_flush_all() {
         if (s.line) s.line->flush();
 }
 
+void lines_wait_output(int ms) {
+    for (Slot& s : slots)
+        if (s.line && !s.line->clear_to_send() && s.line->carrier()) {
+            s.line->wait_writable(ms);
+            return;
+        }
+}
+
 bool lines_have_buffered_input() {
     for (Slot& s : slots)
         if (s.line && s.line->has_buffered_input()) return true;

@@ -102,6 +102,7 @@ void bios_default_irq_handler() {
 
 void hw_idle() {
     lines_flush_all();
+    lines_wait_output(1);
     uart_model_step(true);
     deliver();
 }

@@ -144,15 +144,44 @@ TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
     EXPECT_FALSE(line->clear_to_send());
 }
 
-TEST(LineSocketPair, OutputIsBufferedUntilFlushed) {
+TEST(LineSocketPair, ByteWritesArriveInOrderAfterAFlush) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     auto line = open_ok("fd:" + std::to_string(sv[0]));
     ASSERT_TRUE(line);
-    write_text(*line, "a");
-    EXPECT_EQ(drain(sv[1], 1, 0), "");
+    std::string want;
+    for (int i = 0; i < 5000; ++i) {
+        const auto b = static_cast<std::uint8_t>(i % 251);
+        line->write_byte(b);
+        want.push_back(static_cast<char>(b));
+    }
     line->flush();
-    EXPECT_EQ(drain(sv[1], 1), "a");
+    EXPECT_EQ(drain(sv[1], want.size()), want);
+    ::close(sv[1]);
+}
+
+TEST(LineSocketPair, FullSocketDropsCtsUntilThePeerReads) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int small = 4096;
+    ::setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    auto line = open_ok("fd:" + std::to_string(sv[0]));
+    ASSERT_TRUE(line);
+    const std::string chunk(1024, 'c');
+    std::size_t queued = 0;
+    while (line->clear_to_send() && queued < 4 * 1024 * 1024) {
+        write_text(*line, chunk);
+        queued += chunk.size();
+    }
+    EXPECT_FALSE(line->clear_to_send());
+    EXPECT_TRUE(line->carrier());
+    std::size_t got = 0;
+    for (int i = 0; i < 1000 && got < queued; ++i) {
+        got += drain(sv[1], 1, 100).size();
+        line->wait_writable(10);
+    }
+    EXPECT_EQ(got, queued);
+    EXPECT_TRUE(line->clear_to_send());
     ::close(sv[1]);
 }
 
