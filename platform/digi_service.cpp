@@ -37,8 +37,10 @@ std::uint8_t modem_status(Line* line) {
     return static_cast<std::uint8_t>(kDcd | kDsr | (line->clear_to_send() ? kCts : 0));
 }
 
+// A caller polling for the transmitter gets the line flushed, with a short
+// pause while it stays full, rather than a busy loop.
 void status(RealModeRegs& regs, Line* line) {
-    if (line != nullptr && !line->clear_to_send()) line->flush();
+    if (line != nullptr && !line->clear_to_send()) int14_lines::wait_room(*line);
     regs.set_ax(line_status(line), modem_status(line));
 }
 

@@ -203,15 +203,17 @@ static void pause_briefly() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Output stays buffered while there is room, so a byte costs no system call.
 void wait_room(Line& line) {
-    line.flush();
-    while (!line.clear_to_send() && can_wait(line)) {
-        pause_briefly();
+    while (!line.clear_to_send()) {
         line.flush();
+        if (line.clear_to_send() || !can_wait(line)) break;
+        pause_briefly();
     }
 }
 
 void drain(Line& line) {
+    line.flush();
     wait_room(line);
 }
 

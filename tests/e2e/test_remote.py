@@ -370,14 +370,8 @@ def walk_the_menu(door, caller):
 # ----------------------------------------------------------------------------
 # The tests
 
-# The size prompt waits in the console's line input, which does not yet flush
-# the lines: the caller sees the prompt only after the sysop's answer.
-needs_flush_at_console_waits = pytest.mark.xfail(
-    reason="console waits do not flush the comm lines yet", strict=False
-)
 
 
-@needs_flush_at_console_waits
 def test_telnet_caller_walks_the_menu_and_hangs_up(tmp_path, cleanup):
     door, caller = start_listen(tmp_path)
     cleanup += [door, caller]
@@ -388,7 +382,6 @@ def test_telnet_caller_walks_the_menu_and_hangs_up(tmp_path, cleanup):
     expect_carrier_end(door)
 
 
-@needs_flush_at_console_waits
 def test_handed_over_socket_walks_the_menu(tmp_path, cleanup):
     door, caller = start_fd(tmp_path)
     cleanup += [door, caller]
@@ -418,7 +411,6 @@ def test_raw_tcp_line_carries_ff_unchanged(tmp_path, cleanup):
     expect_carrier_end(door)
 
 
-@needs_flush_at_console_waits
 def test_pty_device_as_the_line(tmp_path, cleanup):
     master, slave = pty.openpty()
     device = os.ttyname(slave)
