@@ -27,6 +27,12 @@ void on_terminate(int sig) {
     g_term_signal = sig;
 }
 
+// An abort (failed assertion, uncaught exception) still gives the terminal
+// back; abort() then ends the program as it would have.
+void on_abort(int) {
+    if (g_emergency_restore) g_emergency_restore();
+}
+
 void on_stop(int) {
     if (g_on_stop) g_on_stop();
 }
@@ -55,6 +61,11 @@ void con_install_common_signals() {
     install(SIGINT, on_interrupt);
     install(SIGTERM, on_terminate);
     install(SIGHUP, on_terminate);
+    struct sigaction sa {};
+    sa.sa_handler = on_abort;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGABRT, &sa, nullptr);
 }
 
 void con_install_terminal_signals(void (*stop)(), void (*resume)(), void (*resize)()) {

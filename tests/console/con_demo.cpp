@@ -2,6 +2,7 @@
 // shows one behaviour of the terminal and plain back ends.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -100,5 +101,10 @@ int main(int argc, char** argv) {
     if (mode == "error") runtime_error(2, "PLAYER.DAT", "open");
     if (mode == "exit7") con_exit(7);
     if (mode == "delay") delay(n > 0 ? n : 200);
+    if (mode == "abort") {
+        con_write("Aborting");
+        con_flush();
+        std::abort();
+    }
     return 0;
 }

@@ -85,6 +85,12 @@ def test_program_that_never_draws_leaves_the_terminal_alone():
         assert s.program_output().replace(b"\r", b"") == b"nothing drawn\n"
 
 
+def test_abort_still_restores_the_terminal_modes():
+    with demo("abort") as s:
+        assert s.wait_exit() == 128 + signal.SIGABRT
+        assert s.stty_before == s.stty_after
+
+
 def test_exit_code_from_con_exit():
     with demo("exit7") as s:
         assert s.wait_exit() == 7
