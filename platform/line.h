@@ -66,7 +66,8 @@ Line* line_if_open(int n);
 std::string line_value_for_port(int n);
 
 // Puts a line in place of port n's (tests: a scripted line); nullptr forgets
-// it, so the next line_for_port opens from the environment again.
+// it, so the next line_for_port opens from the environment again. UART n
+// lets go of the old line and takes port n's line at its next access.
 void line_set_for_port(int n, std::unique_ptr<Line> line);
 
 // Every open line: flush output (the waits call this).

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "platform/line.h"
+#include "platform/uart16550.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ Line* line_if_open(int n) {
 
 void line_set_for_port(int n, std::unique_ptr<Line> line) {
     if (!valid(n)) return;
+    uart_model_attach(n, nullptr);  // the UART takes the new line at its next access
     Slot& s = slots[static_cast<std::size_t>(n)];
     s.tried = line != nullptr;
     s.line = std::move(line);
