@@ -42,18 +42,19 @@ inline ScriptStep check_here(std::function<void()> f) {
     return {ScriptStep::kCheck, {}, std::move(f)};
 }
 
-// Remote bytes are offered one per poll and a local key only when the
-// console has none waiting, so no key of either side is lost in a poll.
+// Each step waits until the console has no local key left, and remote bytes
+// come one per poll, so no key of either side is lost in a poll and a check
+// sees the screens after every key before it was handled.
 inline bool script_char_ready() {
     while (script_pos < script.size()) {
         ScriptStep& st = script[script_pos];
+        if (con_key_pressed()) return false;  // the local keys fed last come first
         if (st.kind == ScriptStep::kCheck) {
             ++script_pos;
             st.check();
             continue;
         }
         if (st.kind == ScriptStep::kRemote) return !st.bytes.empty();
-        if (con_key_pressed()) return false;
         con_feed_keys(st.bytes);
         ++script_pos;
         return false;
@@ -198,6 +199,7 @@ class StatusTest : public DoorTest {
         DoorTest::SetUp();
         script.clear();
         script_pos = 0;
+        remote_ = RemoteScreen{};
         com_set_driver_ops(ComDriver::Internal, &kScriptOps);
         con_window(1, 1, 80, 24);
         door_local_fore(7);
