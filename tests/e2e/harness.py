@@ -194,6 +194,12 @@ class Session:
         """Types a named key from KEYS (F1, Up, Ctrl+C, ...)."""
         self.child.send(KEYS[name])
 
+    def resize(self, rows, cols):
+        """Changes the pty's size (the program gets SIGWINCH) and the screen's."""
+        self.rows, self.cols = rows, cols
+        self.screen.resize(rows, cols)
+        self.child.setwinsize(rows, cols)
+
     def ctrl_c(self):
         self.send_key("Ctrl+C")
 

@@ -168,6 +168,29 @@ def test_delay_shows_the_screen_before_sleeping():
         assert s.wait_exit() == 0
 
 
+def test_break_ends_a_delay_at_once():
+    with demo("delay", "20000") as s:
+        s.wait_for_text("Sleeping")
+        s.ctrl_c()
+        assert s.wait_exit(timeout=3) == 255
+        assert s.stty_before == s.stty_after
+
+
+def test_resize_repaints_what_fits():
+    with demo("colours") as s:
+        s.wait_for_text("Name:")
+        s.resize(8, 20)
+        s.send("x")  # a key wakes the wait; the echo frame repaints at the new size
+        s.wait_for_text("Name: x")
+        assert s.screen_text(2) == "C0  C1  C2  C3  C4"
+        s.resize(25, 80)
+        s.send("y")
+        s.wait_for_text("Name: xy")
+        assert s.screen_text(2).endswith("C14 C15")
+        s.send("\r")
+        assert s.wait_exit() == 0
+
+
 def test_small_terminal_shows_what_fits():
     with demo("colours", rows=10, cols=30) as s:
         s.wait_for_text("Name:")
