@@ -105,6 +105,11 @@ class PlainBackend final : public ConBackendOps {
             if (!after_cr) g_keys.push_back(13);
             return;
         }
+        if (c == 0) {  // a bare 0 would make the next byte a scan code: Ctrl+@ as the PC has it
+            g_keys.push_back(0);
+            g_keys.push_back(3);
+            return;
+        }
         g_keys.push_back(c == 127 ? 8 : c);
     }
 

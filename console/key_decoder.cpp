@@ -132,6 +132,8 @@ void KeyDecoder::ground(std::uint8_t b, std::string& out) {
         if (!after_cr) out.push_back(13);  // LF is Enter too; CR LF is one Enter
     } else if (b == 0x7F || b == 8) {
         out.push_back(8);
+    } else if (b == 0) {
+        extended(kScanCtrl2, out);  // Ctrl+@ is an extended key on the PC, never a bare 0
     } else if (b >= 0xC2 && b <= 0xF4) {
         state_ = State::kUtf8;
         need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;

@@ -50,3 +50,4 @@ inline constexpr std::uint8_t kScanPgDn = 81;
 inline constexpr std::uint8_t kScanIns = 82;
 inline constexpr std::uint8_t kScanDel = 83;
 inline constexpr std::uint8_t kScanShiftTab = 15;
+inline constexpr std::uint8_t kScanCtrl2 = 3;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,10 @@ TEST(KeyDecoder, PlainBytes) {
     }
 }
 
+TEST(KeyDecoder, NulIsCtrlAtAsAnExtendedKey) {
+    EXPECT_EQ(decode(std::string("a\0b", 3)), "a" + ext(3) + "b");
+}
+
 TEST(KeyDecoder, AMixedStreamKeepsItsOrder) {
     const std::string stream = "ab\x1b[15~\x1bOP\x1b[A\xc3\xa9\r\n\x1b[3~z";
     EXPECT_EQ(decode(stream), "ab" + ext(63) + ext(59) + ext(72) + "\x82\r" + ext(83) + "z");
@@ -105,6 +111,38 @@ TEST(KeyDecoder, TimeoutMakesHalfSequencesKeys) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
         EXPECT_EQ(decode(c.bytes, true), c.keys);
+    }
+}
+
+// Whatever a terminal sends, the program only ever sees plain keys and
+// well-formed extended keys.
+TEST(KeyDecoder, AnyByteStreamGivesWellFormedKeys) {
+    const std::set<int> scans = {3,  15, 59, 60, 61, 62, 63, 64, 65, 66, 67,  68,
+                                 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+    for (int run = 0; run < 2000; ++run) {
+        KeyDecoder d;
+        std::string out;
+        for (int i = 0; i < 64; ++i) {
+            // Mostly escape-sequence material, so the deep states get visited.
+            const int k = kind(rng);
+            const int b = k == 0   ? 0x1B
+                          : k == 1 ? "[O;0123456789~ABCDHFPQRSZ"[byte(rng) % 25]
+                                   : byte(rng);
+            d.feed(static_cast<std::uint8_t>(b), out);
+        }
+        d.timeout(out);
+        EXPECT_FALSE(d.pending());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const auto c = static_cast<std::uint8_t>(out[i]);
+            ASSERT_NE(c, 0x7F);
+            ASSERT_NE(c, '\n');
+            if (c == 0) {
+                ASSERT_LT(i + 1, out.size());
+                ASSERT_EQ(scans.count(static_cast<std::uint8_t>(out[++i])), 1u);
+            }
+        }
     }
 }
 
