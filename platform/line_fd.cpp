@@ -270,11 +270,27 @@ void FdLine::set_speed(std::int32_t bps, int data_bits, char parity, int stop_bi
     tcsetattr(setup_.in_fd, TCSANOW, &t);
 }
 
+// Closing a socket with unread input would reset the connection and could
+// cost the caller the last bytes sent, so the door says it is done and
+// reads what is left, briefly, before closing.
+void FdLine::shut_down_connection() {
+    ::shutdown(setup_.out_fd, SHUT_WR);
+    const long long end = line_clock_ms() + 500;
+    char buf[4096];
+    while (line_clock_ms() < end) {
+        pollfd p{setup_.in_fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) < 0 && errno != EINTR) break;
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (::read(setup_.in_fd, buf, sizeof buf) <= 0) break;
+    }
+}
+
 void FdLine::close() {
     LineCode busy;
     if (closed_) return;
     flush_for(2000);
     restore_terminal();
+    if (setup_.ends_connection && !gone_) shut_down_connection();
     closed_ = true;
     if (!setup_.owns_fds) return;
     if (setup_.in_fd >= 0) ::close(setup_.in_fd);

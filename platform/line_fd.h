@@ -23,11 +23,12 @@ enum class TelnetMode : std::uint8_t { kNone, kAnswer, kOffer };
 struct FdLineSetup {
     int in_fd = -1;
     int out_fd = -1;
-    bool owns_fds = false;      // close the descriptors at close
-    bool is_socket = false;     // writes use send() without SIGPIPE
-    bool is_terminal = false;   // put in raw mode, restored at close and exit
-    bool is_device = false;     // a serial device: speed and framing apply
-    bool watch_sighup = false;  // standard input: SIGHUP is carrier loss
+    bool owns_fds = false;         // close the descriptors at close
+    bool is_socket = false;        // writes use send() without SIGPIPE
+    bool ends_connection = false;  // our own TCP connection: shut down in order at close
+    bool is_terminal = false;      // put in raw mode, restored at close and exit
+    bool is_device = false;        // a serial device: speed and framing apply
+    bool watch_sighup = false;     // standard input: SIGHUP is carrier loss
     CarrierSource carrier = CarrierSource::kStream;
     TelnetMode telnet = TelnetMode::kNone;
 };
@@ -66,6 +67,7 @@ class FdLine : public Line {
     void lose_carrier();
     bool write_some();
     void flush_for(int ms);
+    void shut_down_connection();
     bool check_modem_lines();
     void check_hangup();
 

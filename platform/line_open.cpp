@@ -76,6 +76,7 @@ std::unique_ptr<Line> tcp_line(int fd, bool raw, TelnetMode mode) {
     s.in_fd = s.out_fd = fd;
     s.owns_fds = true;
     s.is_socket = true;
+    s.ends_connection = true;
     s.telnet = raw ? TelnetMode::kNone : mode;
     return std::make_unique<FdLine>(s);
 }

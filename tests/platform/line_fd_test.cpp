@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -204,6 +205,33 @@ TEST(LineTcp, ListenOffersNegotiationAndFiltersTelnet) {
     ::close(client);
     read_line(*line, 1);
     EXPECT_FALSE(line->carrier());
+}
+
+// Keys the door never read must not turn its last words into a reset.
+TEST(LineTcp, CloseWithUnreadInputStillDeliversTheLastBytes) {
+    int port = 0;
+    const int listener = listener_on(port);
+    auto line = open_ok("connect:127.0.0.1:" + std::to_string(port) + ",raw");
+    ASSERT_TRUE(line);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    send_all(peer, std::string(3000, 'k'));
+    write_text(*line, "bye");
+    ::usleep(20000);  // the keys are in the door's receive queue
+    std::thread closer([&] { line->close(); });
+    std::string got;
+    for (;;) {
+        char buf[256];
+        const ssize_t n = ::read(peer, buf, sizeof buf);
+        if (n <= 0) {
+            EXPECT_EQ(n, 0) << std::strerror(errno);
+            break;
+        }
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(peer);
+    closer.join();
+    EXPECT_EQ(got, "bye");
 }
 
 TEST(LineTcp, ConnectRawCarriesBytesAsTheyAre) {
