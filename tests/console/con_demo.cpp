@@ -69,6 +69,23 @@ void progress(int n) {
     con_write_line("done");
 }
 
+// A progress bar that redraws its whole line every step, with a short delay.
+void bar(int steps, int ms) {
+    con_clear_window();
+    for (int i = 0; i <= steps; ++i) {
+        const int filled = i * 50 / steps;
+        con_goto_xy(1, 10);
+        con_text_color(10);
+        con_write(std::string(static_cast<std::size_t>(filled), '\xDB'));
+        con_text_color(8);
+        con_write(std::string(static_cast<std::size_t>(50 - filled), '\xB0'));
+        con_text_color(15);
+        con_write(" " + std::to_string(i * 100 / steps) + "%");
+        con_delay(ms);
+    }
+    con_write_line();
+}
+
 void numbers() {
     con_write("Number: ");
     long v = 0;
@@ -98,6 +115,7 @@ int main(int argc, char** argv) {
     if (mode == "wait") wait_forever();
     if (mode == "progress") progress(n > 0 ? n : 100000);
     if (mode == "numbers") numbers();
+    if (mode == "bar") bar(n > 0 ? n : 1000, argc > 3 ? std::atoi(argv[3]) : 1);
     if (mode == "error") runtime_error(2, "PLAYER.DAT", "open");
     if (mode == "exit7") con_exit(7);
     if (mode == "delay") delay(n > 0 ? n : 200);
