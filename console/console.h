@@ -118,8 +118,8 @@ int con_input_fd();
 ConCell con_cell(int x, int y);
 std::string con_row_text(int y);  // the 80 characters of screen row y
 
-// Headless back end only: queue key bytes (0 then a scan code for an
-// extended key) as if typed, and empty the queue.
+// Queues key bytes ahead of the back end's own input (0 then a scan code for an
+// extended key) as if typed; tests use it with the headless back end.
 void con_feed_keys(std::string_view bytes);
 // Blank screen, default window and attribute, no keys, no break, no exit
 // procedures, no line-input history.
