@@ -10,13 +10,13 @@ import pytest
 
 from test_remote import (
     CARRIER_TEXT,
-    MENU_TITLE,
-    RIP_QUERY,
+    MENU_END,
     PtyDoor,
     TelnetCaller,
     expect_carrier_end,
     free_tcp_port,
     make_door_dir,
+    walk_the_menu,
 )
 
 FOSSIL_IDENT = "Wirekin FOSSIL stand-in over Linux lines, revision 1"
@@ -69,14 +69,11 @@ def test_caller_session_over_the_driver(tmp_path, cleanup, keyword, ident):
     cleanup.append(door)
     caller = TelnetCaller.connect(tcp)
     cleanup.append(caller)
-    assert caller.wait_for(MENU_TITLE, door=door), caller.data
-    assert RIP_QUERY in caller.data
-    assert b"\x1b[1;5;31m" in caller.data
-    # A key from the caller is read: anything but a menu key redraws the menu.
+    walk_the_menu(door, caller)
+    # A key from the caller that is not a menu key redraws the menu.
     caller.data = b""
     caller.send("x")
-    assert caller.wait_for(MENU_TITLE, door=door), caller.data
-    door.pump(0.2)
+    assert caller.wait_for(MENU_END, door=door), caller.data
     assert shown_in_light_green(door, ident), door.raw[-3000:]
     caller.close()
     expect_carrier_end(door)
@@ -88,7 +85,7 @@ def test_quit_from_the_caller_over_the_driver(tmp_path, cleanup, keyword):
     cleanup.append(door)
     caller = TelnetCaller.connect(tcp)
     cleanup.append(caller)
-    assert caller.wait_for(MENU_TITLE, door=door)
+    assert caller.wait_for(MENU_END, door=door)
     caller.send("0")
     assert door.finish() == 0
     assert CARRIER_TEXT not in door.text()

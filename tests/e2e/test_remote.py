@@ -26,6 +26,7 @@ SPEEDPROBE = os.path.join(BIN, "speedprobe")
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 CARRIER_TEXT = "Carrier Dropped, returning to BBS."
 MENU_TITLE = b"THIS IS NOT A DOOR!"
+MENU_END = b"  (0) Quit"
 RIP_QUERY = b"\x1b[!"
 
 
@@ -349,7 +350,7 @@ def expect_carrier_end(door):
 def walk_the_menu(door, caller):
     """The caller sees the menu, picks a speed; the sysop answers the two
     local prompts; the caller declines to save and sees the menu again."""
-    assert caller.wait_for(MENU_TITLE, door=door), caller.data
+    assert caller.wait_for(MENU_END, door=door), caller.data
     assert RIP_QUERY in caller.data
     assert caller.data.index(RIP_QUERY) < caller.data.index(MENU_TITLE)
     assert b"\x1b[1;5;31m" in caller.data  # blinking light red title
@@ -364,7 +365,7 @@ def walk_the_menu(door, caller):
     assert caller.wait_for(b"Do you want to save", timeout=30, door=door), caller.data
     caller.data = b""
     caller.send("n")
-    assert caller.wait_for(MENU_TITLE, door=door), caller.data
+    assert caller.wait_for(MENU_END, door=door), caller.data
 
 
 # ----------------------------------------------------------------------------
@@ -395,7 +396,7 @@ def test_handed_over_socket_walks_the_menu(tmp_path, cleanup):
 def test_quit_key_from_the_caller_ends_normally(tmp_path, cleanup):
     door, caller = start_listen(tmp_path)
     cleanup += [door, caller]
-    assert caller.wait_for(MENU_TITLE, door=door)
+    assert caller.wait_for(MENU_END, door=door)
     caller.send("0")
     assert door.finish() == 0
     assert door.terminal_restored()
@@ -405,7 +406,7 @@ def test_quit_key_from_the_caller_ends_normally(tmp_path, cleanup):
 def test_raw_tcp_line_carries_ff_unchanged(tmp_path, cleanup):
     door, caller = start_listen(tmp_path, raw=True)
     cleanup += [door, caller]
-    assert caller.wait_for(MENU_TITLE, door=door)
+    assert caller.wait_for(MENU_END, door=door)
     assert IAC not in caller.data  # nothing negotiated on a raw line
     caller.close()
     expect_carrier_end(door)
@@ -442,11 +443,11 @@ def test_stdio_through_a_pseudo_terminal(tmp_path, cleanup):
     os.close(slave)
     caller = FileCaller(master, pty_master=True)
     try:
-        assert caller.wait_for(MENU_TITLE), caller.data
+        assert caller.wait_for(MENU_END), caller.data
         assert RIP_QUERY in caller.data
         caller.data = b""
         caller.send("x")  # not a menu key: the whole menu comes again
-        assert caller.wait_for(MENU_TITLE), caller.data
+        assert caller.wait_for(MENU_END), caller.data
         caller.send("0")
         assert proc.wait(timeout=10) == 0
     finally:
@@ -469,7 +470,7 @@ def test_stdio_pipes_end_of_input_is_carrier_loss(tmp_path):
     )
     caller = FileCaller(proc.stdout.fileno(), proc.stdin.fileno())
     try:
-        assert caller.wait_for(MENU_TITLE), caller.data
+        assert caller.wait_for(MENU_END), caller.data
         proc.stdin.close()  # end of input: the caller has gone
         assert proc.wait(timeout=15) == 0
     finally:
@@ -505,12 +506,12 @@ def garbage():
 def test_hostile_input_then_hang_up(tmp_path, cleanup, payload):
     door, caller = start_listen(tmp_path)
     cleanup += [door, caller]
-    assert caller.wait_for(MENU_TITLE, door=door)
+    assert caller.wait_for(MENU_END, door=door)
     caller.send(payload)
     # The door keeps answering: a key still redraws the menu.
     caller.data = b""
     caller.send("x")
-    caller.wait_for(MENU_TITLE, timeout=5, door=door)
+    caller.wait_for(MENU_END, timeout=5, door=door)
     caller.close()
     code = door.finish()
     assert code == 0, door.text()
@@ -520,7 +521,7 @@ def test_hostile_input_then_hang_up(tmp_path, cleanup, payload):
 def test_telnet_commands_cut_at_every_byte(tmp_path, cleanup):
     door, caller = start_listen(tmp_path)
     cleanup += [door, caller]
-    assert caller.wait_for(MENU_TITLE, door=door)
+    assert caller.wait_for(MENU_END, door=door)
     caller.data = b""
     sequence = bytes([IAC, DO, 1, IAC, SB, 31, 0, 80, 0, 25, IAC, SE, IAC, IAC, IAC, WILL, 3])
     for b in sequence + b"x":
@@ -528,7 +529,7 @@ def test_telnet_commands_cut_at_every_byte(tmp_path, cleanup):
         time.sleep(0.01)
         door.pump(0)
     # The single "x" after the commands reached the menu as a key.
-    assert caller.wait_for(MENU_TITLE, door=door), caller.data
+    assert caller.wait_for(MENU_END, door=door), caller.data
     caller.close()
     expect_carrier_end(door)
 
@@ -540,7 +541,7 @@ def test_disconnect_at_every_stage(tmp_path, cleanup, stage):
     if stage == "after-rip-query":
         assert caller.wait_for(RIP_QUERY, door=door)
     elif stage in ("in-menu", "at-prompt"):
-        assert caller.wait_for(MENU_TITLE, door=door)
+        assert caller.wait_for(MENU_END, door=door)
     if stage == "at-prompt":
         caller.send("5")
         assert door.wait_for("How big of file")
