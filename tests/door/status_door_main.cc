@@ -1,0 +1,26 @@
+// A door for the black-box tests of the status row and the sysop's keys:
+// starts with WIREKIN.CTL, keeps the status line as the control file set
+// it, and reports every key it reads until the caller or sysop types q.
+// Its program name and local ANSI switch are those of speedprobe.
+#include <string>
+
+#include "console/console.h"
+#include "doorkit/config/door_session.h"
+#include "doorkit/door/door.h"
+#include "doorkit/door/door_start.h"
+
+int main(int argc, char** argv) {
+    door_set_command_line(argc, argv);
+    door_start("WIREKIN.CTL");
+    door_session.program_name = "Computer Test";
+    door_session.local_ansi = 1;
+    door_write_line("Status door for " + door_session.user_first_name.str() + " " +
+                    door_session.user_last_name.str());
+    for (;;) {
+        std::uint8_t key = 0;
+        door_read_key(key);
+        door_write_line("Key " + std::to_string(static_cast<int>(key)) +
+                        (door_session.key_from_remote ? " remote" : " local"));
+        if (key == 'q') con_exit(0);
+    }
+}
