@@ -553,3 +553,38 @@ def test_disconnect_at_every_stage(tmp_path, cleanup, stage):
         if door.wait_for("what do you want to use", timeout=3):
             door.type("2\r")
     expect_carrier_end(door)
+
+
+# ----------------------------------------------------------------------------
+# What the door programs on a serial device
+
+
+@pytest.mark.parametrize(
+    "ctl_lines, expected",
+    [
+        ((), termios.B2400),  # the drop file's connect speed
+        (("LOCKBAUD 38400",), termios.B38400),  # a locked speed wins
+        (("LOCKBAUD 0",), termios.B2400),
+        (("FOSSIL", "LOCKBAUD 38400"), termios.B38400),
+    ],
+    ids=["connect-speed", "lockbaud", "lockbaud-0", "fossil-lockbaud"],
+)
+def test_device_speed_and_framing(tmp_path, cleanup, ctl_lines, expected):
+    master, slave = pty.openpty()
+    device = os.ttyname(slave)
+    make_door_dir(tmp_path, ctl_lines, baud=2400)
+    door = PtyDoor(tmp_path, {"VESTRA_COM1": device})
+    caller = FileCaller(master, pty_master=True)
+    cleanup += [door]
+    try:
+        assert caller.wait_for(MENU_END, door=door), caller.data
+        attrs = termios.tcgetattr(slave)
+        assert attrs[5] == expected  # output speed
+        cflag = attrs[2]
+        assert cflag & termios.CSIZE == termios.CS8
+        assert not cflag & termios.PARENB
+        assert not cflag & termios.CSTOPB
+    finally:
+        os.close(slave)
+    caller.close()
+    expect_carrier_end(door)
