@@ -368,6 +368,17 @@ TEST(LineRegistry, UnopenableLineNamesTheVariable) {
     ::unsetenv("VESTRA_COM7");
 }
 
+TEST(LineRegistry, StdioCallerKeepsTheConsoleHeadless) {
+    ::unsetenv("WIREKIN_CONSOLE");
+    lines_prepare_console();
+    EXPECT_EQ(std::getenv("WIREKIN_CONSOLE"), nullptr);
+    ::setenv("VESTRA_COM3", "stdio,raw", 1);
+    lines_prepare_console();
+    ASSERT_NE(std::getenv("WIREKIN_CONSOLE"), nullptr);
+    EXPECT_STREQ(std::getenv("WIREKIN_CONSOLE"), "none");
+    ::unsetenv("VESTRA_COM3");
+}
+
 TEST(LineRegistry, DefaultIsTheSerialDevice) {
     ::unsetenv("VESTRA_COM2");
     EXPECT_EQ(line_value_for_port(2), "/dev/ttyS1");
