@@ -27,7 +27,7 @@ std::array<Uart, kUartCount> power_on() {
 }
 
 std::array<Uart, kUartCount> uarts = power_on();
-std::array<bool, 16> irq_driven{};  // IRQ lines a UART has driven high
+std::uint16_t irq_driven = 0;  // IRQ lines the UARTs drive high, one bit each
 
 Uart* uart_at(std::uint16_t address) {
     for (Uart& u : uarts) {
@@ -100,6 +100,7 @@ void receive(Uart& u, bool force) {
         if (!force && now - u.polled_ms < 1) return;
         u.polled_ms = now;
         u.line->poll_input();
+        if (!u.line->has_buffered_input()) return;
     }
     std::uint8_t b = 0;
     if (u.line->read(&b, 1) == 1) {
@@ -237,16 +238,17 @@ void uart_model_attach(int n, Line* line) {
     if (line) settle_msr(u);
 }
 
+// Only lines that change are passed on: this runs at every port access.
 void uart_model_update_irqs() {
-    std::array<bool, 16> level{};
+    std::uint16_t level = 0;
     for (const Uart& u : uarts)
         if ((u.r.mcr & kMcrOut2) && interrupt_id(u) != 1)
-            level[static_cast<std::size_t>(u.irq)] = true;
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        if (!level[i] && !irq_driven[i]) continue;
-        irq_driven[i] = level[i];
-        pic_set_irq_line(static_cast<int>(i), level[i]);
-    }
+            level = static_cast<std::uint16_t>(level | (1u << u.irq));
+    const auto changed = static_cast<std::uint16_t>(level ^ irq_driven);
+    if (changed == 0) return;
+    irq_driven = level;
+    for (int i = 0; i < 16; ++i)
+        if (changed & (1u << i)) pic_set_irq_line(i, (level & (1u << i)) != 0);
 }
 
 void uart_model_step(bool force) {
@@ -278,5 +280,5 @@ void uart_model_out(std::uint16_t address, std::uint8_t value) {
 
 void uart_model_reset() {
     uarts = power_on();
-    irq_driven.fill(false);
+    irq_driven = 0;
 }
