@@ -5,11 +5,17 @@ start-up report shows the driver's identification in light green, the menu
 reaches the caller, keys come back, and the caller hanging up ends the door.
 """
 
+import time
+
 import pyte
 import pytest
 
 from test_remote import (
     CARRIER_TEXT,
+    IAC,
+    SB,
+    garbage,
+    negotiation_storm,
     MENU_END,
     PtyDoor,
     TelnetCaller,
@@ -132,3 +138,21 @@ def test_xfossil_open_never_fails_and_a_dead_port_is_carrier_loss(tmp_path, clea
     assert code == 0, door.text()
     assert FOSSIL_FAILED[0] not in door.text()
     assert CARRIER_TEXT in door.text()
+
+
+@pytest.mark.parametrize("keyword", ["FOSSIL", "XFOSSIL", "DIGI"])
+@pytest.mark.parametrize(
+    "payload",
+    [negotiation_storm(), garbage(), bytes([IAC]), bytes([IAC, SB, 24]) + b"y" * 3000],
+    ids=["negotiation-storm", "garbage", "cut-iac", "open-subnegotiation"],
+)
+def test_hostile_input_over_the_driver(tmp_path, cleanup, keyword, payload):
+    door, tcp = start(tmp_path, keyword)
+    cleanup.append(door)
+    caller = TelnetCaller.connect(tcp)
+    cleanup.append(caller)
+    assert caller.wait_for(MENU_END, door=door)
+    caller.send(payload)
+    time.sleep(0.3)
+    caller.close()
+    expect_carrier_end(door)

@@ -494,8 +494,11 @@ def negotiation_storm():
 
 
 def garbage():
+    """Random bytes without the menu's digit keys, so the door stays at its
+    menu (every other key redraws it) and only the hang-up ends it."""
     rng = random.Random(11)
-    return bytes(rng.randrange(256) for _ in range(20000))
+    out = (rng.randrange(256) for _ in range(20000))
+    return bytes(b for b in out if not 0x30 <= b <= 0x39)
 
 
 @pytest.mark.parametrize(
@@ -513,9 +516,7 @@ def test_hostile_input_then_hang_up(tmp_path, cleanup, payload):
     caller.send("x")
     caller.wait_for(MENU_END, timeout=5, door=door)
     caller.close()
-    code = door.finish()
-    assert code == 0, door.text()
-    assert door.terminal_restored()
+    expect_carrier_end(door)
 
 
 def test_telnet_commands_cut_at_every_byte(tmp_path, cleanup):
