@@ -51,7 +51,9 @@ def game_dir(path, time_left=60):
 class Caller:
     """The remote caller on a raw TCP line, with a screen of what it got."""
 
-    def __init__(self, port):
+    def __init__(self, port, telnet=False):
+        self.telnet = telnet
+        self._pending = b""
         end = time.monotonic() + 10
         while True:
             try:
@@ -77,8 +79,29 @@ class Caller:
         if not data:
             self.closed = True
             return
+        if self.telnet:
+            data = self._strip_telnet(self._pending + data)
         self.raw += data
         self.stream.feed(data.decode("latin-1"))
+
+    def _strip_telnet(self, buf):
+        """Drops the door's option offers (left unanswered) and undoubles FFh."""
+        out, i = bytearray(), 0
+        while i < len(buf):
+            if buf[i] != 0xFF:
+                out.append(buf[i])
+                i += 1
+            elif i + 1 < len(buf) and buf[i + 1] == 0xFF:
+                out.append(0xFF)
+                i += 2
+            elif i + 1 < len(buf) and buf[i + 1] < 251:
+                i += 2
+            elif i + 2 < len(buf):
+                i += 3
+            else:
+                break
+        self._pending = buf[i:]
+        return bytes(out)
 
     def send(self, text):
         self.sock.sendall(text.encode("latin-1"))
@@ -97,10 +120,11 @@ class Caller:
 class Door:
     """A door program in a pty with a caller on COM1, pumped together."""
 
-    def __init__(self, argv, cwd):
+    def __init__(self, argv, cwd, telnet=False):
         port = free_port()
-        self.s = Session(argv, cwd=cwd, env={"VESTRA_COM1": f"listen:127.0.0.1:{port},raw"})
-        self.caller = Caller(port)
+        line = f"listen:127.0.0.1:{port}" + ("" if telnet else ",raw")
+        self.s = Session(argv, cwd=cwd, env={"VESTRA_COM1": line})
+        self.caller = Caller(port, telnet)
 
     def pump(self):
         self.caller.pump()
@@ -139,8 +163,8 @@ class Door:
 def door(tmp_path):
     doors = []
 
-    def start(name="status_door", time_left=60):
-        d = Door([find(name)], game_dir(tmp_path, time_left))
+    def start(name="status_door", time_left=60, telnet=False):
+        d = Door([find(name)], game_dir(tmp_path, time_left), telnet)
         doors.append(d)
         return d
 
@@ -244,6 +268,24 @@ def test_f2_chat_both_ways_then_esc_returns_character_3(door):
             "the chat rows cleared on the caller's screen")
     d.caller.send("q")
     assert d.finish() == 0
+    assert d.s.stty_before == d.s.stty_after
+
+
+def test_chat_over_telnet_where_enter_arrives_as_cr_lf(door):
+    d = door(telnet=True)
+    status_door_ready(d)
+    d.key("F2")
+    d.until(lambda: d.caller.row(19) == BANNER.rstrip(), "the chat banner")
+    d.caller.send("one\r\ntwo\r\x00")
+    d.until(lambda: d.caller.row(22) == "\u00af" and d.row(22) == "\u00bb",
+            "two Enters, the second reaching row 22")
+    assert [d.caller.row(y) for y in (20, 21)] == ["\u00afone", "\u00aftwo"]
+    assert [d.row(y) for y in (20, 21)] == ["\u00bbone", "\u00bbtwo"]
+    d.key("Esc")
+    d.until(lambda: "Key 3 local" in "\n".join(d.caller.screen.display), "the end of the chat")
+    d.key("F10")
+    assert d.finish() == 0
+    assert EJECT.encode() in d.caller.raw
     assert d.s.stty_before == d.s.stty_after
 
 
