@@ -120,6 +120,9 @@ TEST_F(DoorInputTest, IdlePollsCountEveryPollAndWrap) {
 }
 
 TEST_F(DoorInputTest, StatusLineOnRestartsTheCountAfter1000) {
+    // Time enough that the refresh's time-limit test does not end the door.
+    door_session.start_time = door_now();
+    door_session.time_left = 600;
     door_session.status_line_on = 1;
     fake_line.ready_after = 1500;
     remote("k");
