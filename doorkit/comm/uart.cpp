@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "doorkit/comm/uart_regs.h"
+
 std::array<UartPort, kUartPorts + 1> uart_ports;
 std::uint8_t uart_saved_ier = 0;
 std::array<InterruptHandler, 16> uart_saved_vectors{};
@@ -10,32 +12,18 @@ bool uart_slave_hooked = false;
 
 namespace {
 
-// Register offsets from a port's base address.
-constexpr std::uint16_t RBR = 0, THR = 0, DLL = 0, IER = 1, DLM = 1, IIR = 2, LCR = 3, MCR = 4,
-                        LSR = 5, MSR = 6;
+using namespace uart_regs;
 
-constexpr std::uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
-constexpr std::uint16_t kSlaveMask = 0xA1;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
 constexpr std::uint8_t kCascadeBit = 0x04;
 
 // Received data, line status and modem status; transmit only when needed.
 constexpr std::uint8_t kIerOpen = 0x0D;
-constexpr std::uint8_t kIerTxEmpty = 0x02;
 // DTR, RTS and OUT2 (which gates the UART's IRQ line).
 constexpr std::uint8_t kMcrOn = 0x0B;
 constexpr std::uint8_t kLcrDlab = 0x80;
 
 bool valid(std::uint8_t port) {
     return port >= 1 && port <= kUartPorts;
-}
-
-std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
-    return port_in(static_cast<std::uint16_t>(p.base + offset));
-}
-
-void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
-    port_out(static_cast<std::uint16_t>(p.base + offset), value);
 }
 
 // Reading MSR, LSR, RBR and IIR clears whatever condition the UART holds.
@@ -48,11 +36,6 @@ void clear_conditions(const UartPort& p) {
 
 std::uint8_t irq_vector(std::uint8_t irq) {
     return static_cast<std::uint8_t>(irq >= 8 ? 0x70 + (irq - 8) : 0x08 + irq);
-}
-
-// The slot after i; an index left over from a larger buffer wraps to 0.
-std::uint16_t next_slot(std::uint16_t i, std::uint16_t size) {
-    return static_cast<std::uint16_t>(i + 1 >= size ? 0 : i + 1);
 }
 
 bool irq_shared(std::uint8_t irq, std::uint8_t except) {
@@ -79,16 +62,30 @@ void mask_irq(std::uint8_t irq) {
     }
 }
 
+// There are IRQs 0 to 15 only; a port table naming another (the control
+// file can) leaves the vectors and controllers alone.
+constexpr std::uint8_t kLastIrq = 15;
+
 // Takes the port's IRQ vector, keeping the one found there for the close.
 // A vector that already holds the handler (a second port on the same IRQ)
 // keeps the first recorded one, so the close gives back the original.
 void hook_irq(std::uint8_t irq) {
+    if (irq > kLastIrq) return;
     const std::uint8_t vector = irq_vector(irq);
     const InterruptHandler found = get_int_vector(vector);
-    if (found != uart_interrupt_handler) uart_saved_vectors[irq & 0x0F] = found;
+    if (found != uart_interrupt_handler) uart_saved_vectors[irq] = found;
     set_int_vector(vector, uart_interrupt_handler);
     if (irq >= 8) uart_slave_hooked = true;
     unmask_irq(irq);
+}
+
+// Empties both ring buffers and clears what the UART holds.
+void empty_buffers(UartPort& p) {
+    cpu_cli();
+    p.rx_in = p.rx_out = p.tx_in = p.tx_out = 0;
+    p.flags = RX_EMPTY | TX_EMPTY;
+    clear_conditions(p);
+    cpu_sti();
 }
 
 }  // namespace
@@ -102,7 +99,7 @@ bool uart_open(std::uint8_t port, std::uint16_t rx_size, std::uint16_t tx_size) 
     uart_saved_ier = reg_in(p, IER);
     reg_out(p, IER, kIerOpen);
     clear_conditions(p);
-    if (p.irq >= 8) uart_on_slave = true;
+    if (p.irq >= 8 && p.irq <= kLastIrq) uart_on_slave = true;
     hook_irq(p.irq);
     reg_out(p, MCR, kMcrOn);
     p.rx_size = rx_size;
@@ -149,15 +146,6 @@ std::uint8_t uart_line_control(std::uint8_t data_bits, char parity, std::uint8_t
     return value;
 }
 
-// Empties both ring buffers and clears what the UART holds.
-static void uart_empty_buffers(UartPort& p) {
-    cpu_cli();
-    p.rx_in = p.rx_out = p.tx_in = p.tx_out = 0;
-    p.flags = RX_EMPTY | TX_EMPTY;
-    clear_conditions(p);
-    cpu_sti();
-}
-
 void uart_set_line(std::uint8_t port, std::int32_t speed, std::uint8_t data_bits, char parity,
                    std::uint8_t stop_bits) {
     if (!valid(port) || !uart_ports[port].is_open) return;
@@ -174,9 +162,9 @@ void uart_set_line(std::uint8_t port, std::int32_t speed, std::uint8_t data_bits
     reg_out(p, LCR, line);
     clear_conditions(p);
     reg_out(p, MCR, kMcrOn);
-    uart_empty_buffers(p);
+    empty_buffers(p);
     port_out(kMasterCommand, kEndOfInterrupt);
-    if (uart_on_slave) port_out(0xA0, kEndOfInterrupt);
+    if (uart_on_slave) port_out(kSlaveCommand, kEndOfInterrupt);
     cpu_sti();
 }
 
@@ -188,9 +176,9 @@ void uart_close(std::uint8_t port) {
     cpu_cli();
     reg_out(p, IER, uart_saved_ier);
     p.is_open = false;
-    if (!irq_shared(p.irq, port)) {
+    if (p.irq <= kLastIrq && !irq_shared(p.irq, port)) {
         mask_irq(p.irq);
-        const InterruptHandler saved = uart_saved_vectors[p.irq & 0x0F];
+        const InterruptHandler saved = uart_saved_vectors[p.irq];
         if (saved != nullptr) set_int_vector(irq_vector(p.irq), saved);
     }
     clear_conditions(p);

@@ -3,24 +3,11 @@
 // and shares each port's ring buffers, indices and flags with uart.cpp.
 
 #include "doorkit/comm/uart.h"
+#include "doorkit/comm/uart_regs.h"
 
 namespace {
 
-constexpr std::uint16_t RBR = 0, THR = 0, IER = 1, IIR = 2, LSR = 5, MSR = 6;
-constexpr std::uint8_t kIerTxEmpty = 0x02;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
-
-std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
-    return port_in(static_cast<std::uint16_t>(p.base + offset));
-}
-
-void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
-    port_out(static_cast<std::uint16_t>(p.base + offset), value);
-}
-
-std::uint16_t next_slot(std::uint16_t i, std::uint16_t size) {
-    return static_cast<std::uint16_t>(i + 1 >= size ? 0 : i + 1);
-}
+using namespace uart_regs;
 
 // Writing IER without and then with the transmit bit re-arms the
 // transmitter-empty interrupt when it was on and the transmitter is idle.
@@ -87,7 +74,7 @@ bool serve(UartPort& p, std::uint8_t iir) {
 
 bool any_open_on_slave() {
     for (int n = 1; n <= kUartPorts; ++n) {
-        if (uart_ports[n].is_open && uart_ports[n].irq >= 8) return true;
+        if (uart_ports[n].is_open && uart_ports[n].irq >= 8 && uart_ports[n].irq <= 15) return true;
     }
     return false;
 }
@@ -109,8 +96,8 @@ void uart_interrupt_handler() {
         }
         ++n;
     }
-    port_out(0x20, kEndOfInterrupt);
+    port_out(kMasterCommand, kEndOfInterrupt);
     // A failed later open clears the hook flag; an open port on the slave
     // still needs its acknowledgement or its IRQ never comes again.
-    if (uart_slave_hooked || any_open_on_slave()) port_out(0xA0, kEndOfInterrupt);
+    if (uart_slave_hooked || any_open_on_slave()) port_out(kSlaveCommand, kEndOfInterrupt);
 }

@@ -139,6 +139,23 @@ TEST_F(UartTest, IrqTenGoesThroughVector72hAndTheCascade) {
     EXPECT_EQ(get_int_vector(0x72), bios_default_irq_handler);
 }
 
+TEST_F(UartTest, IrqOutsideZeroToFifteenTouchesNoControllerOrVector) {
+    for (int irq_value : {16, 23, 200, 255}) {
+        const auto irq = static_cast<std::uint8_t>(irq_value);
+        uart_ports[1].irq = irq;
+        ASSERT_TRUE(uart_open(1, 16, 16)) << int{irq};
+        EXPECT_FALSE(uart_on_slave);
+        EXPECT_EQ(master_mask(), 0xFF);
+        EXPECT_EQ(slave_mask(), 0xFF);
+        uart_close(1);
+        EXPECT_EQ(master_mask(), 0xFF);
+        EXPECT_EQ(slave_mask(), 0xFF);
+    }
+    for (int v = 0; v < 256; ++v) {
+        EXPECT_NE(get_int_vector(static_cast<std::uint8_t>(v)), uart_interrupt_handler) << v;
+    }
+}
+
 TEST_F(UartTest, LineTestsReadTheModemAndLineStatus) {
     EXPECT_FALSE(uart_cts_low(1));
     EXPECT_TRUE(uart_carrier(1));

@@ -1,0 +1,35 @@
+#pragma once
+// What the UART driver and its interrupt handler both use: register offsets,
+// the bits they set, register access at a port's base, and the ring step.
+
+#include <cstdint>
+
+#include "doorkit/comm/uart.h"
+#include "platform/port_io.h"
+
+namespace uart_regs {
+
+// Register offsets from a port's base address.
+inline constexpr std::uint16_t RBR = 0, THR = 0, DLL = 0, IER = 1, DLM = 1, IIR = 2, LCR = 3,
+                               MCR = 4, LSR = 5, MSR = 6;
+
+inline constexpr std::uint16_t kMasterCommand = 0x20, kMasterMask = 0x21;
+inline constexpr std::uint16_t kSlaveCommand = 0xA0, kSlaveMask = 0xA1;
+inline constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+inline constexpr std::uint8_t kIerTxEmpty = 0x02;
+
+inline std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
+    return port_in(static_cast<std::uint16_t>(p.base + offset));
+}
+
+inline void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
+    port_out(static_cast<std::uint16_t>(p.base + offset), value);
+}
+
+// The slot after i; an index left over from a larger buffer wraps to 0.
+inline std::uint16_t next_slot(std::uint16_t i, std::uint16_t size) {
+    return static_cast<std::uint16_t>(i + 1 >= size ? 0 : i + 1);
+}
+
+}  // namespace uart_regs
