@@ -92,7 +92,7 @@ def program(name):
     """Path of a built program: bin dir first, then the tests dir."""
     for var in ("WIREKIN_BIN", "WIREKIN_TEST_BIN"):
         d = os.environ.get(var)
-        if d and os.path.exists(os.path.join(d, name)):
+        if d and os.path.isfile(os.path.join(d, name)):
             return os.path.join(d, name)
     raise FileNotFoundError(f"{name} not in WIREKIN_BIN or WIREKIN_TEST_BIN")
 
