@@ -188,8 +188,17 @@ Line* line(std::uint16_t port) {
     return line_for_port(port + 1);
 }
 
+// The door polls status in a tight loop; looking at the descriptor at most
+// once a millisecond keeps that loop from costing a system call each time.
 bool input_waiting(Line& line) {
-    if (!line.has_buffered_input()) line.poll_input();
+    static long long last_look = -1;
+    if (!line.has_buffered_input()) {
+        const long long now = line_clock_ms();
+        if (now != last_look) {
+            last_look = now;
+            line.poll_input();
+        }
+    }
     return line.has_buffered_input();
 }
 
