@@ -589,3 +589,62 @@ def test_device_speed_and_framing(tmp_path, cleanup, ctl_lines, expected):
         os.close(slave)
     caller.close()
     expect_carrier_end(door)
+
+
+# ----------------------------------------------------------------------------
+# A real telnet client as the caller
+
+
+def wait_listening(port, timeout=10):
+    """Waits until something listens on 127.0.0.1:port, without connecting."""
+    needle = ":%04X " % port
+    end = time.time() + timeout
+    while time.time() < end:
+        with open("/proc/net/tcp") as table:
+            for row in table.read().splitlines()[1:]:
+                fields = row.split()
+                if fields[1].endswith(needle.strip()) and fields[3] == "0A":
+                    return True
+        time.sleep(0.05)
+    return False
+
+
+class TelnetClient(PtyDoor):
+    """Debian's telnet client in a terminal of its own, as a caller's would be."""
+
+    def __init__(self, port):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.proc = subprocess.Popen(
+            ["/usr/bin/telnet", "127.0.0.1", str(port)],
+            stdin=slave,
+            stdout=slave,
+            stderr=slave,
+            env=dict(os.environ, TERM="xterm-256color"),
+            start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
+        )
+        os.close(slave)
+        self.raw = b""
+        self.screen = pyte.Screen(80, 25)
+        self.stream = pyte.ByteStream(self.screen)
+
+
+@pytest.mark.skipif(not os.path.exists("/usr/bin/telnet"), reason="no telnet client")
+@pytest.mark.parametrize("ctl_lines", [(), ("FOSSIL",), ("DIGI",)], ids=["internal", "fossil", "digi"])
+def test_debian_telnet_client(tmp_path, cleanup, ctl_lines):
+    port = free_tcp_port()
+    door = PtyDoor(make_door_dir(tmp_path, ctl_lines), {"VESTRA_COM1": f"listen:127.0.0.1:{port}"})
+    cleanup.append(door)
+    assert wait_listening(port)
+    client = TelnetClient(port)
+    cleanup.append(client)
+    assert client.wait_for(b"(0) Quit"), client.raw
+    assert b"\x1b[1;5;31m" in client.raw  # the colours reach the caller's terminal
+    assert "THIS IS NOT A DOOR!" in client.text()
+    client.raw = b""
+    client.type("x")  # redraws the menu
+    assert client.wait_for(b"(0) Quit"), client.raw
+    client.type("0")
+    assert door.finish() == 0
+    assert client.wait_for(b"Connection closed")
