@@ -3,6 +3,14 @@
 
 #include "console/con_internal.h"
 
+namespace {
+ConWaitHook g_wait_hook = nullptr;
+}  // namespace
+
+void con_set_wait_hook(ConWaitHook hook) {
+    g_wait_hook = hook;
+}
+
 bool con_key_pressed() {
     con_enter();
     if (!g_keys.empty()) return true;
@@ -19,6 +27,11 @@ std::uint8_t con_read_key() {
         g_backend->flush();
         const bool more = g_backend->fill_keys(-1);
         con_enter();
+        if (!more && g_keys.empty() && g_wait_hook && g_backend->kind() == ConBackend::kHeadless) {
+            g_wait_hook();  // no key can come: let the program watch what it waits on
+            con_enter();
+            continue;
+        }
         if (!more && g_keys.empty()) {
             con_request_break();
             con_check_break();

@@ -93,6 +93,7 @@ void con_reset_for_tests() {
     g_break_flag = 0;
     con_line_reset();
     con_clear_exit_procs();
+    con_set_wait_hook(nullptr);
 }
 
 namespace {

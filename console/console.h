@@ -88,6 +88,13 @@ bool con_read_real(double& value);
 // Takes the next word of the pending line input, reading lines as needed.
 std::string con_read_word();
 
+// A headless console can never deliver a key. Without a hook a key read
+// there ends the program as Break; with one, the read calls the hook over and
+// over instead (the hook should wait a little), so a door whose caller is on
+// standard input and output can notice the caller hanging up.
+using ConWaitHook = void (*)();
+void con_set_wait_hook(ConWaitHook hook);
+
 void con_delay(int ms);  // sleeps; the screen stays flushed, Break stays live
 ConClock con_clock();    // local time
 

@@ -106,6 +106,14 @@ void open_port(CountedString<255>& identification) {
     con_exit(0);
 }
 
+// With no local keyboard (the caller on standard input and output) a local
+// prompt can never be answered: wait on the caller's line instead, and end
+// as a dropped carrier when the caller goes.
+void watch_carrier() {
+    if (!com_carrier()) door_carrier_lost();
+    door_release_time_slice();
+}
+
 // Steps 17 and 18: RIP from /R on a local session, or from the caller's answer.
 void settle_graphics_mode() {
     DoorSession& s = door_session;
@@ -172,6 +180,7 @@ void door_start(std::string_view control_file_name) {
     if (g_check_mode) end_check();
     CountedString<255> identification;
     open_port(identification);
+    if (!door_session.local_session) con_set_wait_hook(watch_carrier);
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);

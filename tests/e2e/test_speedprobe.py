@@ -312,3 +312,25 @@ def test_caller_gets_the_menu_blank_is_ignored_a_redraws_0_quits(door_game):
     s.send("0")
     assert s.wait_exit(15) == 0
     assert quiet(s, 0.2) == b""
+
+
+def test_caller_hanging_up_at_a_local_prompt_is_carrier_loss(door_game):
+    """On a stdio line nobody can answer the local number prompts; the door
+    waits on the caller's line and ends as a dropped carrier when it goes."""
+    env = dict(os.environ, VESTRA_COM1="stdio")
+    env.pop("WIREKIN_CONSOLE", None)
+    p = subprocess.Popen([program("speedprobe")], cwd=str(door_game), env=env,
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    sent = b""
+    end = time.monotonic() + 15
+    while b"(0) Quit" not in sent and time.monotonic() < end:
+        sent += os.read(p.stdout.fileno(), 4096)
+    p.stdin.write(b"4")
+    p.stdin.flush()
+    while SIZE_PROMPT.encode() not in sent and time.monotonic() < end:
+        sent += os.read(p.stdout.fileno(), 4096)
+    assert SIZE_PROMPT.encode() in sent
+    time.sleep(0.3)
+    assert p.poll() is None  # still waiting for the size
+    p.stdin.close()
+    assert p.wait(10) == 0
