@@ -6,12 +6,15 @@
 
 namespace {
 
-// Position p is 1-based: position 1 holds the "[".
+// Position p is 1-based: position 1 holds the "[" (the length byte is at 0).
 struct Seq {
-    const CountedString<255>& s;
-    int size() const { return static_cast<int>(s.size()); }
-    bool digit(int p) const { return p >= 1 && p <= size() && s[p - 1] >= '0' && s[p - 1] <= '9'; }
-    int value(int p) const { return s[p - 1] - '0'; }
+    const std::uint8_t* bytes;
+    int length;
+    explicit Seq(const CountedString<255>& s)
+        : bytes(s.bytes.data()), length(static_cast<int>(s.size())) {}
+    int size() const { return length; }
+    bool digit(int p) const { return p >= 1 && p <= length && bytes[p] >= '0' && bytes[p] <= '9'; }
+    int value(int p) const { return bytes[p] - '0'; }
     // At most two digits make a number; -1 when no digit stands at p.
     int number(int p, int* digits = nullptr) const {
         int n = -1, d = 0;
@@ -131,7 +134,7 @@ void ansi_apply_attribute(int n) {
 }
 
 void ansi_execute(const CountedString<255>& sequence) {
-    const Seq q{sequence};
+    const Seq q(sequence);
     if (q.size() == 0) return;
     switch (static_cast<std::uint8_t>(sequence[sequence.size() - 1])) {
         case 'K':

@@ -95,6 +95,9 @@ void ansi_local_string(std::string_view text) {
             // Parameter bytes of a sequence under way are only collected.
             if (!ansi_state.esc_pending && kClass[*p] == kPlain) {
                 collect(*p++);
+            } else if (ansi_state.esc_pending && *p == '[') {
+                ansi_state.esc_pending = false;
+                collect(*p++);
             } else {
                 ansi_local_char(*p++);
             }
@@ -107,6 +110,12 @@ void ansi_local_string(std::string_view text) {
             con_write(std::string_view(reinterpret_cast<const char*>(run),
                                        static_cast<std::size_t>(p - run)));
         }
-        if (p < end) ansi_local_char(*p++);
+        if (p < end && *p == kEsc) {
+            ansi_state.in_escape = true;
+            ansi_state.esc_pending = true;
+            ++p;
+        } else if (p < end) {
+            ansi_local_char(*p++);
+        }
     }
 }
