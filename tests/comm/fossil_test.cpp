@@ -232,7 +232,7 @@ TEST_F(FossilTest, BnuIsRecognisedInAnyCaseAndTheTextKeepsItsCase) {
     } cases[] = {{"BNU 1.70", true},
                  {"bnu fossil", true},
                  {"Driver BnU", true},
-                 {"X00 FOSSIL", false},
+                 {"Plain FOSSIL 5.0", false},
                  {"B N U", false}};
     for (const auto& c : cases) {
         fossil_is_bnu = false;
