@@ -25,7 +25,7 @@ test: build
 asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWIREKIN_SANITIZE=ON -DWIREKIN_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E '^e2e\.'
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DWIREKIN_FUZZ=ON -DWIREKIN_TESTS=OFF -DWIREKIN_BENCH=OFF >/dev/null
