@@ -52,13 +52,20 @@ std::string read_word() {
     }
 }
 
-// Puts the prompt back on its row after a bad answer, clearing the rows the
-// answer's echo used, on both sides.
+// Puts the prompt back on its row after a bad answer. The answer was echoed
+// on the local screen only, so there the rows its echo used are cleared; the
+// caller's cursor still stands after the prompt (its row may differ from the
+// local one by the earlier answers' line ends), so the caller's line is
+// rewritten from its start instead.
 void rewrite_prompt(std::string_view prompt, int prompt_row) {
     const int last =
         std::clamp(con_where_y(), prompt_row, con_window_bottom() - con_window_top() + 1);
-    door_clear_rows(1, static_cast<std::uint8_t>(prompt_row), static_cast<std::uint8_t>(last));
-    door_goto_xy(1, static_cast<std::uint8_t>(prompt_row));
+    for (int y = prompt_row; y <= last; ++y) {
+        con_goto_xy(1, y);
+        con_clear_eol();
+    }
+    con_goto_xy(1, prompt_row);
+    if (!door_session.local_session) door_send_remote("\r\x1b[K");
     door_write(prompt);
 }
 

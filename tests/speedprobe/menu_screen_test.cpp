@@ -121,15 +121,30 @@ TEST_F(MenuScreenTest, PromptsAskAgainUntilTheNumberIsValid) {
               prompt + "500000 rest" + std::string(80 - prompt.size() - 11, ' '));
     EXPECT_EQ(con_row_text(4), std::string(80, ' '));
     EXPECT_EQ(con_where_y(), 4);
-    EXPECT_EQ(speedprobe_sent.find("abc"), std::string::npos);
-    EXPECT_EQ(speedprobe_sent.find("500000 rest"), std::string::npos);
-    // Three bad answers: the prompt went out four times in all.
-    std::size_t count = 0;
-    for (std::size_t at = speedprobe_sent.find(prompt); at != std::string::npos;
-         at = speedprobe_sent.find(prompt, at + 1))
-        ++count;
-    EXPECT_EQ(count, 4U);
-    EXPECT_NE(speedprobe_sent.find("\x1b[3;1f\x1b[K"), std::string::npos);
+    // Nothing typed reaches the caller; each of the three bad answers puts
+    // the prompt back on the caller's line, where its cursor still stands.
+    const std::string again = "\r\x1b[K" + prompt;
+    EXPECT_EQ(speedprobe_sent, prompt + again + again + again);
+}
+
+// The caller's prompt stands one row above the local one (the size answer's
+// line end went to the local screen only), so the rewrite is relative to the
+// caller's cursor, never a move to the local row.
+TEST_F(MenuScreenTest, ModifierRewriteKeepsToTheCallersLine) {
+    door_clear_screen();
+    door_write_line(" ");
+    door_write_line(" ");
+    con_feed_keys("5000\r");
+    prompt_file_size("  How big of file do you want to test (500000 is best to test): ");
+    door_write_line(" ");
+    door_write_line(" ");
+    const std::string prompt = "  The default is 3, what do you want to use: ";
+    speedprobe_sent.clear();
+    con_feed_keys("x\r4\r");
+    EXPECT_EQ(prompt_modifier(prompt), 4);
+    EXPECT_EQ(speedprobe_sent, prompt + "\r\x1b[K" + prompt);
+    EXPECT_EQ(text_at(1, 6, static_cast<int>(prompt.size()) + 2), prompt + "4 ");
+    EXPECT_EQ(con_row_text(7), std::string(80, ' '));
 }
 
 // On the window's bottom row the answer's line end scrolls the prompt up;
