@@ -1,6 +1,5 @@
 #include "annexer/search.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "annexer/dir_listing.h"
 #include "annexer/igm_data.h"
 #include "annexer/installer_state.h"
 #include "annexer/screen.h"
+#include "common/dos_list.h"
 #include "common/dos_path.h"
 #include "console/console.h"
 
@@ -47,44 +46,37 @@ std::string listing_pattern(const std::string& dir) {
     return pattern.substr(dir.size());
 }
 
-void search_listing(const std::string& dir, DIR* d, std::string_view pattern,
-                    const std::string& host);
+void search_listing(const std::string& dir, int fd, std::string_view pattern,
+                    const std::string& real_dir);
 
 // Goes into one subdirectory of an open listing, as find_program(dir + name).
 // A path that would be cut to 79 characters is not entered: its cut form
 // names some other place, and may even name this directory again.
-void enter_dir(const std::string& dir, int parent_fd, const std::string& parent_host,
-               const ListedEntry& e) {
+void enter_dir(const std::string& dir, int parent_fd, const DosDirEntry& e) {
     std::string child = dir + e.name;
     if (child.size() > kMaxDirText || find_confirmed()) return;
     if (child.back() != '\\') child.push_back('\\');
     if (child.size() > kMaxDirText) return;
     const std::string pattern = listing_pattern(child);
     if (pattern.empty()) return;
-    std::string host = parent_host;
-    if (host.back() != '/') host.push_back('/');
-    host.append(e.host_name);
-    if (is_pseudo_fs_path(host)) return;
+    const std::string host_name(dos_host_name(e));
     const int fd =
-        ::openat(parent_fd, e.host_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::openat(parent_fd, host_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    DIR* sub = ::fdopendir(fd);
-    if (sub == nullptr) {
-        ::close(fd);
-        return;
-    }
-    search_listing(child, sub, pattern, host);
-    ::closedir(sub);
+    search_listing(child, fd, pattern, e.host_path);
+    ::close(fd);
 }
 
 // Depth first in listing order; ends at the first find the sysop confirms.
-void search_listing(const std::string& dir, DIR* d, std::string_view pattern,
-                    const std::string& host) {
-    const std::vector<ListedEntry> entries = list_open_dir(d, pattern);
+void search_listing(const std::string& dir, int fd, std::string_view pattern,
+                    const std::string& real_dir) {
+    int error = 0;
+    const std::vector<DosDirEntry> entries =
+        dos_list_at(fd, real_dir, pattern, DosListDetail::kNamesAndKinds, error);
     const std::string_view target = installer.search_target.view();
-    for (const ListedEntry& e : entries) {
-        if (e.is_dir && e.name[0] != '.') {
-            enter_dir(dir, ::dirfd(d), host, e);
+    for (const DosDirEntry& e : entries) {
+        if ((e.attr & kDosAttrDirectory) != 0 && e.name[0] != '.') {
+            enter_dir(dir, fd, e);
             if (find_confirmed()) return;
         } else if (text_contains(e.name, target) && offer_find(dir, e.name)) {
             installer.search_result = dir;
@@ -121,9 +113,9 @@ void find_program(std::string_view start) {
     const DosResolved where = dos_resolve(dir_part.empty() ? std::string(".") : dir_part);
     if (where.error != 0) return;
     char real[PATH_MAX];
-    if (::realpath(where.host.c_str(), real) == nullptr || is_pseudo_fs_path(real)) return;
-    DIR* d = ::opendir(real);
-    if (d == nullptr) return;
-    search_listing(dir, d, wildcard, real);
-    ::closedir(d);
+    if (::realpath(where.host.c_str(), real) == nullptr) return;
+    const int fd = ::open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    search_listing(dir, fd, wildcard, real);
+    ::close(fd);
 }

@@ -1,4 +1,7 @@
+#include "common/dos_list.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,40 +41,89 @@ void split_ext(std::string_view s, std::string_view& base, std::string_view& ext
     ext = dot == std::string_view::npos ? std::string_view{} : s.substr(dot + 1);
 }
 
-// The kernel's pseudo file systems hold no files of a DOS program and
-// endless trees; a listing never goes into them.
-bool is_pseudo_fs(const std::string& real) {
-    for (const std::string_view top : {"/proc", "/sys", "/dev"}) {
-        if (real == top || (real.starts_with(top) && real[top.size()] == '/')) return true;
-    }
-    return false;
-}
-
 std::string real_path(const std::string& path) {
     char buf[PATH_MAX];
     if (::realpath(path.c_str(), buf) != nullptr) return buf;
     return path;
 }
 
-// Builds one entry; false for what the DOS view leaves out (symbolic links to
-// directories, dangling links, the pseudo file systems).
-bool make_entry(const std::string& dir, const char* name, DosDirEntry& entry) {
-    std::string path = dir;
-    if (path.back() != '/') path.push_back('/');
-    path.append(name);
-    struct stat lst {};
-    struct stat st {};
-    if (::lstat(path.c_str(), &lst) != 0 || ::stat(path.c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode) && (S_ISLNK(lst.st_mode) || is_pseudo_fs(real_path(path)))) {
-        return false;
+// Only the root holds the pseudo file systems as children; anything deeper
+// inside them was refused when its own directory was listed.
+bool child_is_pseudo_fs(const std::string& real_dir, std::string_view name) {
+    return real_dir == "/" && (name == "proc" || name == "sys" || name == "dev");
+}
+
+// Whether the DOS view shows an entry, and whether it is a directory, with as
+// few lookups as the directory record allows: a link is followed once (a link
+// to a directory and a dangling link are left out), an untyped entry costs a
+// stat, and a typed one nothing unless its size is wanted.
+bool entry_kind(int dir_fd, const dirent* e, bool want_size, bool& is_dir, struct stat& st) {
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (!S_ISLNK(st.st_mode)) {
+            is_dir = S_ISDIR(st.st_mode);
+            return true;
+        }
+        type = DT_LNK;
     }
-    entry.name = dos_upper(name);
-    entry.host_path = path;
-    entry.attr = S_ISDIR(st.st_mode) ? kDosAttrDirectory : kDosAttrArchive;
-    if (name[0] == '.') entry.attr |= kDosAttrHidden;
-    if (::access(path.c_str(), W_OK) != 0) entry.attr |= kDosAttrReadOnly;
-    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    if (type == DT_LNK) {
+        if (::fstatat(dir_fd, e->d_name, &st, 0) != 0) return false;
+        is_dir = false;
+        return !S_ISDIR(st.st_mode);
+    }
+    is_dir = type == DT_DIR;
+    if (!want_size || is_dir) return true;
+    return ::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Builds one entry; false for what the DOS view leaves out.
+bool make_entry(int dir_fd, const std::string& host_dir, const std::string& real_dir,
+                const dirent* e, DosListDetail detail, DosDirEntry& entry) {
+    const bool full = detail == DosListDetail::kFull;
+    bool is_dir = false;
+    struct stat st {};
+    if (!entry_kind(dir_fd, e, full, is_dir, st)) return false;
+    if (is_dir && child_is_pseudo_fs(real_dir, e->d_name)) return false;
+    entry.name = dos_upper(e->d_name);
+    entry.host_path = host_dir;
+    if (entry.host_path.back() != '/') entry.host_path.push_back('/');
+    entry.host_path.append(e->d_name);
+    entry.attr = is_dir ? kDosAttrDirectory : kDosAttrArchive;
+    if (e->d_name[0] == '.') entry.attr |= kDosAttrHidden;
+    if (full && ::faccessat(dir_fd, e->d_name, W_OK, 0) != 0) entry.attr |= kDosAttrReadOnly;
+    entry.size = full && !is_dir ? static_cast<std::uint64_t>(st.st_size) : 0;
     return true;
+}
+
+// Reads the open directory from its start through a duplicate descriptor,
+// so that dir_fd itself stays open for the caller.
+std::vector<DosDirEntry> list_fd(int dir_fd, const std::string& host_dir,
+                                 const std::string& real_dir, std::string_view pattern,
+                                 DosListDetail detail, int& error) {
+    std::vector<DosDirEntry> entries;
+    const int own = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+    if (d == nullptr) {
+        error = dos_error_from_errno(errno);
+        if (own >= 0) ::close(own);
+        return entries;
+    }
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == ".." || !dos_wildcard_match(name, pattern)) continue;
+        DosDirEntry entry;
+        if (make_entry(dir_fd, host_dir, real_dir, e, detail, entry)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    ::closedir(d);
+    // Names that differ only in case keep one order, their host spelling's.
+    std::sort(entries.begin(), entries.end(), [](const DosDirEntry& a, const DosDirEntry& b) {
+        return a.name != b.name ? a.name < b.name : a.host_path < b.host_path;
+    });
+    return entries;
 }
 
 }  // namespace
@@ -84,28 +136,45 @@ bool dos_wildcard_match(std::string_view name, std::string_view pattern) {
     return match_part(nb, pb) && match_part(ne, pe);
 }
 
+bool dos_is_pseudo_fs(std::string_view real) {
+    for (const std::string_view top : {"/proc", "/sys", "/dev"}) {
+        if (real == top || (real.starts_with(top) && real[top.size()] == '/')) return true;
+    }
+    return false;
+}
+
+std::string_view dos_host_name(const DosDirEntry& entry) {
+    const std::string_view path = entry.host_path;
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<DosDirEntry> dos_list_at(int dir_fd, const std::string& real_dir,
+                                     std::string_view pattern, DosListDetail detail, int& error) {
+    error = 0;
+    if (dos_is_pseudo_fs(real_dir)) {
+        error = kDosPathNotFound;
+        return {};
+    }
+    return list_fd(dir_fd, real_dir, real_dir, pattern, detail, error);
+}
+
 std::vector<DosDirEntry> dos_list_host(const std::string& host_dir, std::string_view pattern,
                                        int& error) {
     error = 0;
-    std::vector<DosDirEntry> entries;
-    if (is_pseudo_fs(real_path(host_dir))) {
+    const std::string real = real_path(host_dir);
+    if (dos_is_pseudo_fs(real)) {
         error = kDosPathNotFound;
-        return entries;
+        return {};
     }
-    DIR* d = ::opendir(host_dir.c_str());
-    if (d == nullptr) {
+    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         error = errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno);
-        return entries;
+        return {};
     }
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == ".." || !dos_wildcard_match(name, pattern)) continue;
-        DosDirEntry entry;
-        if (make_entry(host_dir, e->d_name, entry)) entries.push_back(std::move(entry));
-    }
-    ::closedir(d);
-    std::sort(entries.begin(), entries.end(),
-              [](const DosDirEntry& a, const DosDirEntry& b) { return a.name < b.name; });
+    std::vector<DosDirEntry> entries =
+        list_fd(fd, host_dir, real, pattern, DosListDetail::kFull, error);
+    ::close(fd);
     return entries;
 }
 
