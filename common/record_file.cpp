@@ -106,17 +106,28 @@ void RecordFile::refill() {
     block_partial_ = bytes % record_size_ != 0;
 }
 
-bool RecordFile::read_next(std::uint8_t* buf) {
+// Makes the block hold record next_; false at the end of the whole records.
+bool RecordFile::load_next() {
     if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "read");
-    const bool in_block =
-        block_records_ > 0 && next_ >= block_first_ && next_ < block_first_ + block_records_;
-    if (!in_block) {
-        refill();
-        if (block_records_ == 0) {
-            if (block_partial_) runtime_error(kDosDiskRead, name_, "read");
-            return false;
-        }
-    }
+    if (block_records_ > 0 && next_ >= block_first_ && next_ < block_first_ + block_records_)
+        return true;
+    refill();
+    if (block_records_ > 0) return true;
+    if (block_partial_) runtime_error(kDosDiskRead, name_, "read");
+    return false;
+}
+
+std::size_t RecordFile::read_run(const std::uint8_t*& first) {
+    if (!load_next()) return 0;
+    const auto skip = static_cast<std::size_t>(next_ - block_first_);
+    first = block_.data() + skip * record_size_;
+    const std::size_t run = block_records_ - skip;
+    next_ += run;
+    return run;
+}
+
+bool RecordFile::read_next(std::uint8_t* buf) {
+    if (!load_next()) return false;
     const std::size_t at = static_cast<std::size_t>(next_ - block_first_) * record_size_;
     std::memcpy(buf, block_.data() + at, record_size_);
     ++next_;

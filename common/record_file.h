@@ -33,6 +33,11 @@ class RecordFile {
     // Reads the next record in order; false at the end of the whole records,
     // error 100 on a partial one.
     bool read_next(std::uint8_t* buf);
+    // The whole records from the next one on that one block read holds, in
+    // place: sets first to the first of them and returns how many (0 at the
+    // end of the whole records, error 100 on a partial one). They stay valid
+    // until the next read or write; the next record is the one after them.
+    std::size_t read_run(const std::uint8_t*& first);
     // One positioned write of record `index`, followed by a flush.
     void write(std::uint64_t index, const std::uint8_t* buf);
 
@@ -41,6 +46,7 @@ class RecordFile {
   private:
     bool fail(int code, std::string_view operation, bool checked);
     void refill();
+    bool load_next();
     int fd_ = -1;
     Mode mode_ = Mode::kRead;
     // Sequential reads come from a block of whole records read at once.

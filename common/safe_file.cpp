@@ -61,10 +61,16 @@ void SafeFileWriter::begin(std::string_view dos_name) {
     ::fchmod(fd_, mode_for(final_path_));
 }
 
+// Large pieces go to the file straight from the caller's buffer; small ones
+// gather first so the file sees few, large writes.
 void SafeFileWriter::write(std::string_view bytes) {
     if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "write");
-    pending_.append(bytes);
-    if (pending_.size() >= kFlushAt) flush_pending();
+    if (pending_.size() + bytes.size() < kFlushAt) {
+        pending_.append(bytes);
+        return;
+    }
+    flush_pending();
+    write_out(bytes);
 }
 
 void SafeFileWriter::write_line(std::string_view line) {
@@ -73,9 +79,14 @@ void SafeFileWriter::write_line(std::string_view line) {
 }
 
 void SafeFileWriter::flush_pending() {
+    write_out(pending_);
+    pending_.clear();
+}
+
+void SafeFileWriter::write_out(std::string_view bytes) {
     std::size_t done = 0;
-    while (done < pending_.size()) {
-        const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
@@ -83,18 +94,19 @@ void SafeFileWriter::flush_pending() {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (done == 0) return;
     // Starting the disk writes now lets them run beside the rest of the
     // work, so the sync at commit has little left to wait for.
     ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(done),
                       SYNC_FILE_RANGE_WRITE);
     written_ += done;
-    pending_.clear();
 }
 
 void SafeFileWriter::commit() {
     if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "close");
     flush_pending();
-    if (::fsync(fd_) != 0 && errno != EINVAL) {
+    // The data and the length reach the disk before the name does.
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     const int fd = fd_;

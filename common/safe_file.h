@@ -24,6 +24,7 @@ class SafeFileWriter {
 
   private:
     void flush_pending();
+    void write_out(std::string_view bytes);
     int fd_ = -1;
     std::string name_, final_path_, temp_path_;
     std::string pending_;

@@ -1,8 +1,8 @@
 #include "tools/group_convert.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "common/record_file.h"
 #include "common/safe_file.h"
@@ -40,16 +40,22 @@ void group_convert_record(const std::uint8_t* old_record, std::uint8_t* new_reco
     new_record[kOldGroupRecordSize] = 0;
 }
 
+// Each block of old records that one read brings in is converted into one
+// buffer and handed to the new file in one write.
 void group_convert_file(std::string_view old_name, std::string_view new_name) {
     SafeFileWriter out;
     out.begin(new_name);
     RecordFile in;
     in.open(old_name, kOldGroupRecordSize, RecordFile::Mode::kReadWrite);
-    std::array<std::uint8_t, kOldGroupRecordSize> old_record{};
-    std::array<std::uint8_t, kGroupRecordSize> new_record{};
-    while (in.read_next(old_record.data())) {
-        group_convert_record(old_record.data(), new_record.data());
-        out.write({reinterpret_cast<const char*>(new_record.data()), new_record.size()});
+    std::vector<std::uint8_t> converted;
+    const std::uint8_t* old_records = nullptr;
+    while (const std::size_t n = in.read_run(old_records)) {
+        converted.resize(n * kGroupRecordSize);
+        for (std::size_t k = 0; k < n; ++k) {
+            group_convert_record(old_records + k * kOldGroupRecordSize,
+                                 converted.data() + k * kGroupRecordSize);
+        }
+        out.write({reinterpret_cast<const char*>(converted.data()), converted.size()});
     }
     in.close();
     out.commit();

@@ -33,6 +33,41 @@ TEST(RecordFile, ReadsEveryRecordInOrderAcrossReadBlocks) {
     EXPECT_FALSE(f.read_next(buf.data()));
 }
 
+TEST(RecordFile, RunsOfRecordsInPlaceFollowSingleReads) {
+    TempTree tree;
+    constexpr std::size_t kSize = 106;
+    const std::string bytes = records(30000, kSize);  // about three read blocks
+    tree.write("GROUPS.DAT", bytes);
+    RecordFile f;
+    f.open("GROUPS.DAT", kSize, RecordFile::Mode::kRead);
+    std::vector<std::uint8_t> one(kSize);
+    ASSERT_TRUE(f.read_next(one.data()));
+    std::string seen(one.begin(), one.end());
+    const std::uint8_t* run = nullptr;
+    int runs = 0;
+    while (const std::size_t n = f.read_run(run)) {
+        seen.append(reinterpret_cast<const char*>(run), n * kSize);
+        ++runs;
+    }
+    EXPECT_EQ(seen, bytes);
+    EXPECT_GT(runs, 1);
+    EXPECT_EQ(f.read_run(run), 0u);
+    EXPECT_FALSE(f.read_next(one.data()));
+}
+
+TEST(RecordFileDeathTest, ARunEndsWithADiskReadErrorOnAPartialRecord) {
+    TempTree tree;
+    tree.write("P.DAT", records(3, 8) + "xyz");
+    EXPECT_EXIT(
+        {
+            RecordFile f;
+            f.open("P.DAT", 8, RecordFile::Mode::kRead);
+            const std::uint8_t* run = nullptr;
+            if (f.read_run(run) == 3) f.read_run(run);
+        },
+        ::testing::ExitedWithCode(100), "Runtime error 100 at P.DAT \\(read\\)\\.");
+}
+
 TEST(RecordFile, WriteChangesOneRecordInPlaceAndLaterReadsSeeIt) {
     TempTree tree;
     tree.write("G.DAT", records(5, 10));

@@ -29,8 +29,12 @@ TEST(SafeFile, WritesLinesWithCrLfAndBuffersLargeContent) {
     w.write_line("");
     const std::string big(3 << 20, 'z');
     w.write(big);
+    w.write("tail");
+    const std::string almost((1 << 20) - 2, 'y');  // joins "tail" past the gathering size
+    w.write(almost);
+    w.write_line("end");
     w.commit();
-    EXPECT_EQ(tree.read("IGM.CFG"), "first\r\n\r\n" + big);
+    EXPECT_EQ(tree.read("IGM.CFG"), "first\r\n\r\n" + big + "tail" + almost + "end\r\n");
     EXPECT_EQ(tree.entries(), 1u);
 }
 
