@@ -119,11 +119,6 @@ class PlainBackend final : public ConBackendOps {
 
 }  // namespace
 
-// Clearing the window starts a fresh output line, so screens do not run together.
-void con_plain_clear() {
-    if (!g_line_start) plain_char(10);
-}
-
 ConBackendOps* con_plain_backend() {
     static PlainBackend backend;
     g_char_sink = plain_char;

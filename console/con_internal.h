@@ -133,5 +133,3 @@ void con_register_at_exit();
 // Puts the terminal's modes back from inside a signal handler (terminal only).
 extern void (*g_emergency_restore)();
 void con_reinstall_stop_handler();
-// The plain back end's view of a cleared window: a fresh output line.
-void con_plain_clear();

@@ -117,7 +117,6 @@ int con_window_bottom() {
 
 void con_clear_window() {
     con_enter();
-    if (g_backend->kind() == ConBackend::kPlain) con_plain_clear();
     for (int y = g_con.top; y <= g_con.bottom; ++y) model_fill(y, g_con.left, g_con.right);
     g_con.x = g_con.left;
     g_con.y = g_con.top;

@@ -19,7 +19,7 @@ const std::string_view kToolSettingsHelp =
 bool tool_handle_options(int argc, char** argv, std::string_view program, std::string_view help) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (arg == "--help") {
             std::fwrite(help.data(), 1, help.size(), stdout);
             return true;
         }

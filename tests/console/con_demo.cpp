@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
     if (mode == "bar") bar(n > 0 ? n : 1000, argc > 3 ? std::atoi(argv[3]) : 1);
     if (mode == "error") runtime_error(2, "PLAYER.DAT", "open");
     if (mode == "exit7") con_exit(7);
+    if (mode == "clear") {  // a clear and a move between two texts
+        con_write("before");
+        con_clear_window();
+        con_goto_xy(30, 12);
+        con_write_line("after");
+    }
     if (mode == "delay") delay(n > 0 ? n : 200);
     if (mode == "abort") {
         con_write("Aborting");

@@ -18,6 +18,7 @@ def demo(*args, **kw):
 def test_colours_and_glyphs_on_screen():
     with demo("colours") as s:
         s.wait_for_text("Name:")
+        s.settle()  # the frame's cursor move may come in a later read than its text
         for c in range(16):
             x = 1 + c * 4
             assert s.cell(x, 2)[0] == "C"
@@ -214,6 +215,12 @@ def test_plain_back_end_through_pipes():
     text = r.stdout.decode()
     assert text.endswith("Name: SMITH\nHello, SMITH!\nexit procedure ran\n")
     assert "BLINK╔═╗☺♥░█" in text
+
+
+def test_plain_ignores_clears_and_positioning():
+    r = run_plain(["clear"], b"")
+    assert r.returncode == 0
+    assert r.stdout.decode() == "beforeafter\nexit procedure ran\n"
 
 
 @pytest.mark.parametrize("stdin,out", [
