@@ -120,8 +120,13 @@ bool starting_point(std::string_view& name, std::string& start, std::string& flo
         start = floor = dos_drive_root(dos_current_drive());
         if (start.empty()) start = floor = "/";
     } else {
+        // ".." stops at the current drive's root, as it does on DOS.
         start = working_dir();
-        floor = "/";
+        // The working directory comes from getcwd, so it is spelled as the roots are.
+        const std::string root = dos_drive_root(dos_current_drive());
+        const bool inside =
+            !root.empty() && (root == "/" || start == root || start.starts_with(root + "/"));
+        floor = inside ? root : "/";
     }
     return true;
 }
