@@ -27,6 +27,49 @@ void on_sighup(int) {
     g_sighup = 1;
 }
 
+// Terminals in raw mode with the modes they had, for a signal that ends the
+// program before its exit procedures could restore them.
+struct RawTerminal {
+    volatile int fd = -1;
+    termios saved{};
+};
+RawTerminal g_raw[8];
+
+void on_fatal_signal(int sig) {
+    for (RawTerminal& t : g_raw)
+        if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.saved);
+    ::raise(sig);  // the default action again (SA_RESETHAND), once we return
+}
+
+// A console without a terminal of its own (a caller on standard input and
+// output) leaves these signals at their default, which would end the door
+// with the caller's terminal still raw; handlers someone else set stay.
+void guard_fatal_signals() {
+    for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_fatal_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void remember_raw(int fd, const termios& saved) {
+    for (RawTerminal& t : g_raw)
+        if (t.fd < 0) {
+            t.saved = saved;
+            t.fd = fd;
+            return;
+        }
+}
+
+void forget_raw(int fd) {
+    for (RawTerminal& t : g_raw)
+        if (t.fd == fd) t.fd = -1;
+}
+
 speed_t speed_code(std::int32_t bps) {
     struct Pair {
         std::int32_t bps;
@@ -80,12 +123,15 @@ bool FdLine::make_raw() {
     }
     if (tcsetattr(setup_.in_fd, TCSANOW, &t) != 0) return false;
     raw_ = true;
+    remember_raw(setup_.in_fd, saved_);
+    guard_fatal_signals();
     return true;
 }
 
 void FdLine::restore_terminal() {
     if (!raw_) return;
     raw_ = false;
+    forget_raw(setup_.in_fd);
     tcsetattr(setup_.in_fd, TCSANOW, &saved_);
 }
 

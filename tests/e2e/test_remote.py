@@ -457,6 +457,37 @@ def test_stdio_through_a_pseudo_terminal(tmp_path, cleanup):
         caller.close()
 
 
+def test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path):
+    """The console is headless and takes no signals; the caller's terminal,
+    which the line put in raw mode, still gets its modes back."""
+    make_door_dir(tmp_path)
+    master, slave = pty.openpty()
+    env = dict(os.environ, TERM="xterm-256color", VESTRA_COM1="stdio")
+    proc = subprocess.Popen(
+        [SPEEDPROBE],
+        cwd=str(tmp_path),
+        env=env,
+        stdin=slave,
+        stdout=slave,
+        stderr=subprocess.DEVNULL,
+        start_new_session=True,
+    )
+    caller = FileCaller(master, pty_master=True)
+    try:
+        assert caller.wait_for(MENU_END), caller.data
+        assert not termios.tcgetattr(slave)[3] & termios.ICANON  # raw while the door runs
+        proc.send_signal(signal.SIGTERM)
+        assert proc.wait(timeout=10) == -signal.SIGTERM
+        lflag = termios.tcgetattr(slave)[3]
+        assert lflag & termios.ICANON and lflag & termios.ECHO
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        caller.close()
+        os.close(slave)
+
+
 def test_stdio_pipes_end_of_input_is_carrier_loss(tmp_path):
     make_door_dir(tmp_path)
     env = dict(os.environ, VESTRA_COM1="stdio")
