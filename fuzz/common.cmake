@@ -1,0 +1,4 @@
+# The shared ground under every program: text lines, DOS names, console keys.
+wirekin_fuzzer(fuzz_text_lines ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_text_lines.cpp common)
+wirekin_fuzzer(fuzz_dos_names ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_dos_names.cpp common)
+wirekin_fuzzer(fuzz_keys ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_keys.cpp console)
