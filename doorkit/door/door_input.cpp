@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/door/door.h"
@@ -22,6 +24,32 @@ std::uint8_t take_pending() {
 std::int16_t polls() {
     return static_cast<std::int16_t>(door_session.idle_polls);
 }
+
+// Asking a real terminal whether a key waits costs a system call, and the
+// loop polls far faster than anyone types: a terminal or plain console is
+// asked at the first poll of a wait, at the poll after each time-slice
+// release (which itself wakes on the keyboard) and otherwise at most every
+// 250 microseconds. The poll count, releases and refreshes are unchanged.
+// The headless console, which has no device behind it, is asked every poll.
+class LocalKeyGate {
+  public:
+    LocalKeyGate() : every_poll_(con_backend() == ConBackend::kHeadless) {}
+    bool key_pressed() {
+        if (!every_poll_ && !ask_next_ && Clock::now() - last_ask_ < kInterval) return false;
+        const bool pressed = con_key_pressed();
+        ask_next_ = pressed;
+        if (!every_poll_) last_ask_ = Clock::now();
+        return pressed;
+    }
+    void after_release() { ask_next_ = true; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::microseconds kInterval{250};
+    bool every_poll_;
+    bool ask_next_ = true;
+    Clock::time_point last_ask_{};
+};
 
 }  // namespace
 
@@ -50,16 +78,18 @@ void door_wait_key(std::uint8_t& key) {
     std::uint8_t c = 0;
     key = 0;
     s.key_from_remote = 0;
+    LocalKeyGate local;
     do {
         if (!s.local_session) {
             if (!com_carrier()) door_carrier_lost();
             if (door_remote_key(c)) s.key_from_remote = 1;
         }
-        if (con_key_pressed()) door_local_key(c);
+        if (local.key_pressed()) door_local_key(c);
         if (c != 0) {
             key = c;
         } else if (polls() % 100 == 99) {
             door_release_time_slice();
+            local.after_release();
         }
         s.idle_polls = static_cast<std::uint16_t>(s.idle_polls + 1);
         if (s.status_line_on) {
