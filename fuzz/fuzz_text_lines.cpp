@@ -68,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t into = static_cast<std::uint8_t>(bytes[0]) % (bytes.size() + 1);
         std::string big(65536 - into, 'x');
         big.append(bytes);
-        if (through_file(big, max_len) != text_split_lines(big, max_len)) std::abort();
+        // The filler is longer than any line kept, so the first line is all filler.
+        std::vector<std::string> want = lines;
+        if (want.empty()) want.emplace_back();
+        want[0] = std::string(max_len, 'x');
+        if (through_file(big, max_len) != want) std::abort();
     }
     return 0;
 }

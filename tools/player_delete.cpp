@@ -1,6 +1,7 @@
 #include "tools/player_delete.h"
 
 #include <array>
+#include <cstring>
 
 #include "console/console.h"
 
@@ -56,12 +57,20 @@ void player_mark_deleted(std::uint8_t* record) {
     for (std::size_t i = 0; i < kPlayerNameWidth; ++i) record[kPlayerNameOffset + i] = ' ';
 }
 
+// Records are compared where the block read left them; only the one that
+// matches is copied out.
 bool player_find(RecordFile& file, const PlayerEntry& entry, std::uint64_t& index,
                  std::uint8_t* record) {
-    for (std::uint64_t at = 0; file.read_next(record); ++at) {
-        if (player_matches(record, entry)) {
-            index = at;
-            return true;
+    std::uint64_t at = 0;
+    const std::uint8_t* run = nullptr;
+    while (const std::size_t n = file.read_run(run)) {
+        for (std::size_t k = 0; k < n; ++k, ++at) {
+            const std::uint8_t* candidate = run + k * kPlayerRecordSize;
+            if (player_matches(candidate, entry)) {
+                std::memcpy(record, candidate, kPlayerRecordSize);
+                index = at;
+                return true;
+            }
         }
     }
     return false;
