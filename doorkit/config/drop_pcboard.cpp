@@ -102,7 +102,11 @@ void drop_read_pcboard12() {
 void drop_parse_pcboard14(const PcbRecord& r) {
     DoorSession& s = door_session;
     std::string first = field(r, 25, 15);
-    const std::string full = field(r, 84, 25);
+    // The padding after the name is no name separator: a caller named just
+    // SMITH, padded with spaces, keeps SMITH as the last name.
+    std::string full = field(r, 84, 25);
+    const std::size_t end = full.find_last_not_of(' ');
+    if (end != std::string::npos) full.erase(end + 1);
     const std::size_t space = full.find(' ');
     std::string last = space == std::string::npos ? full : full.substr(space + 1);
     s.com_port = static_cast<std::uint8_t>(ctl_number(field(r, 125, 1)));

@@ -174,6 +174,8 @@ TEST(DropPcboard14, Fields) {
          }},
         {"space padding after a single name", 10,
          pcb14('Y', "2400", "2400", "X", "SMITH", 5, '1', 0),
+         [](auto& s) { EXPECT_EQ(s.user_last_name.str(), "SMITH"); }},
+        {"blank full name", 10, pcb14('Y', "2400", "2400", "X", "", 5, '1', 0),
          [](auto& s) { EXPECT_EQ(s.user_last_name.str(), " "); }},
         {"blank first name", 10, pcb14('Y', "2400", "2400", "", "A B", 5, '1', 0),
          [](auto& s) { EXPECT_EQ(s.user_first_name.str(), " "); }},
