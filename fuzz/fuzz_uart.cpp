@@ -50,6 +50,10 @@ struct Track {
     std::size_t sent_from = 0;
 };
 
+// Enough looks at the carrier for any wait that the handler ends, few enough
+// that a wait it never ends costs little.
+constexpr int kLooksPerStep = 100;
+
 BoundedLine* g_lines[5] = {};
 Track g_track[5];
 
@@ -141,7 +145,7 @@ void step(Input& in) {
     const auto port = static_cast<std::uint8_t>(1 + ((op >> 4) & 3));
     BoundedLine& line = *g_lines[port];
     Track& t = g_track[port];
-    for (int n = 1; n <= 4; ++n) g_lines[n]->allow(2000);
+    for (int n = 1; n <= 4; ++n) g_lines[n]->allow(kLooksPerStep);
     switch (op & 0x0F) {
         case 0: {
             // As the front end does it: the line is set right after the open,
@@ -213,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in{data, size};
     power_on(in);
     for (int steps = 0; in.more() && steps < 4096; ++steps) step(in);
-    for (int n = 1; n <= 4; ++n) g_lines[n]->allow(2000);
+    for (int n = 1; n <= 4; ++n) g_lines[n]->allow(kLooksPerStep);
     uart_close_all();
     // Every IRQ is masked again; the master's cascade line stays as it was.
     check((pic_state(0).imr | 0x04) == 0xFF && pic_state(1).imr == 0xFF);

@@ -81,12 +81,13 @@ std::unique_ptr<Line> tcp_line(int fd, bool raw, TelnetMode mode) {
     return std::make_unique<FdLine>(s);
 }
 
-// Waits for the one caller; Ctrl+C (the Break key) stays live meanwhile.
+// Waits for the one caller; Ctrl+C (the Break key) and a termination
+// signal act meanwhile, as in any other wait of the console.
 int accept_one(int listener) {
     for (;;) {
         pollfd p{listener, POLLIN, 0};
         const int rc = ::poll(&p, 1, 200);
-        con_check_break();
+        con_flush();
         if (rc < 0 && errno != EINTR) return -1;
         if (rc <= 0) continue;
         const int fd = ::accept(listener, nullptr, nullptr);

@@ -412,6 +412,20 @@ def test_raw_tcp_line_carries_ff_unchanged(tmp_path, cleanup):
     expect_carrier_end(door)
 
 
+def test_termination_while_waiting_for_the_listen_caller(tmp_path, cleanup):
+    """No caller comes; SIGTERM still ends the door with the terminal restored."""
+    door = PtyDoor(make_door_dir(tmp_path), {"VESTRA_COM1": f"listen:127.0.0.1:{free_tcp_port()}"})
+    cleanup.append(door)
+    assert door.wait_for('Opening "DOOR.SYS"')
+    time.sleep(0.5)  # now waiting in the listen line's accept
+    shell = door.proc.pid
+    with open(f"/proc/{shell}/task/{shell}/children") as f:
+        child = int(f.read().split()[0])
+    os.kill(child, signal.SIGTERM)
+    assert door.finish(timeout=10) == 128 + signal.SIGTERM
+    assert door.terminal_restored()
+
+
 def test_pty_device_as_the_line(tmp_path, cleanup):
     master, slave = pty.openpty()
     device = os.ttyname(slave)
