@@ -54,8 +54,11 @@ bool RecordFile::open(std::string_view dos_name, std::size_t record_size, Mode m
     const int flags = (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     const int fd = ::open(where.host.c_str(), flags);
     if (fd < 0) return fail(dos_error_from_errno(errno), "open", checked);
+    // A file nobody may write carries DOS's read-only attribute: opening it
+    // for writing is refused, also when root's rights would let it through.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (mode == Mode::kReadWrite && (st.st_mode & 0222) == 0)) {
         ::close(fd);
         return fail(kDosAccessDenied, "open", checked);
     }

@@ -49,7 +49,9 @@ void SafeFileWriter::begin(std::string_view dos_name) {
     final_path_ = where.host;
     struct stat st {};
     const bool exists = ::stat(final_path_.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || ::access(final_path_.c_str(), W_OK) != 0)) {
+    // A read-only file (no write permission for anyone) is not replaced, as on DOS.
+    if (exists && (S_ISDIR(st.st_mode) || ::access(final_path_.c_str(), W_OK) != 0 ||
+                   (st.st_mode & 0222) == 0)) {
         runtime_error(kDosAccessDenied, name_, "create");
     }
     const std::string base = final_path_.substr(final_path_.find_last_of('/') + 1);

@@ -1,6 +1,7 @@
 #include "common/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/dos_error.h"
 #include "tests/common/temp_tree.h"
@@ -120,6 +121,8 @@ TEST(RecordFile, CheckedOpenGivesTheDosError) {
     TempTree tree;
     tree.write("RO.DAT", "12345678");
     tree.make_read_only("RO.DAT");
+    tree.write("NOWRITE.DAT", "12345678");
+    ::chmod(tree.path("NOWRITE.DAT").c_str(), 0444);  // read-only to DOS, for root too
     tree.mkdir("SUB");
     struct Case {
         const char* name;
@@ -130,6 +133,8 @@ TEST(RecordFile, CheckedOpenGivesTheDosError) {
         {"NOPE\\X.DAT", RecordFile::Mode::kRead, kDosPathNotFound},
         {"Z:\\X.DAT", RecordFile::Mode::kRead, kDosPathNotFound},
         {"RO.DAT", RecordFile::Mode::kReadWrite, kDosAccessDenied},
+        {"NOWRITE.DAT", RecordFile::Mode::kReadWrite, kDosAccessDenied},
+        {"NOWRITE.DAT", RecordFile::Mode::kRead, kDosOk},
         {"SUB", RecordFile::Mode::kRead, kDosAccessDenied},
         {"RO.DAT", RecordFile::Mode::kRead, kDosOk},
     };

@@ -108,12 +108,17 @@ BAD_INPUT = [
     ("only a partial record", b"\xff" * 105, 100, "Runtime error 100 at GROUPS.DAT (read)."),
     ("read-only GROUPS.DAT", b"".join(RECORDS), 5, "Runtime error 5 at GROUPS.DAT (open)."),
     ("read-only GROUPS.NEW", b"".join(RECORDS), 5, "Runtime error 5 at GROUPS.NEW (create)."),
+    # No write permission bits but nothing else: read-only to DOS, also for root.
+    ("no write permission on GROUPS.NEW", b"".join(RECORDS), 5,
+     "Runtime error 5 at GROUPS.NEW (create)."),
+    ("no write permission on GROUPS.DAT", b"".join(RECORDS), 5,
+     "Runtime error 5 at GROUPS.DAT (open)."),
 ]
 
 
 EARLIER_NEW = b"the sysop's earlier GROUPS.NEW"
 FAILURES = [case + (old_new,) for case in BAD_INPUT for old_new in (None, EARLIER_NEW)
-            if not (case[0] == "read-only GROUPS.NEW" and old_new is None)]
+            if not ("GROUPS.NEW" in case[0] and old_new is None)]
 
 
 @pytest.mark.parametrize("what,content,code,report,old_new", FAILURES,
@@ -125,13 +130,15 @@ def test_failure_leaves_groups_new_as_it_was(tmp_path, what, content, code, repo
         old_path.write_bytes(content)
     if old_new is not None:
         new_path.write_bytes(old_new)
-    locked = old_path if what == "read-only GROUPS.DAT" else new_path
+    locked = old_path if what.endswith("GROUPS.DAT") else new_path
     if what.startswith("read-only"):
         make_read_only(locked)
+    elif what.startswith("no write permission"):
+        os.chmod(locked, 0o444)
     try:
         done = run_plain("groupconv", tmp_path)
     finally:
-        if what.startswith("read-only"):
+        if what.startswith(("read-only", "no write permission")):
             make_writable(locked)
     assert done.returncode == code
     assert report in done.stderr.decode("latin-1")

@@ -137,6 +137,9 @@ BAD_INPUT = [
      "Runtime error 100 at PLAYER.DAT (read)."),
     ("only a partial record", b"x" * 100, b"\n", 100, "Runtime error 100 at PLAYER.DAT (read)."),
     ("read-only file", b"".join(RECORDS), b"BOB\n", 5, "Runtime error 5 at PLAYER.DAT (open)."),
+    # No write permission bits but nothing else: read-only to DOS, also for root.
+    ("no write permission", b"".join(RECORDS), b"BOB\n", 5,
+     "Runtime error 5 at PLAYER.DAT (open)."),
     ("directory", "dir", b"BOB\n", 5, "Runtime error 5 at PLAYER.DAT (open)."),
 ]
 
@@ -151,10 +154,12 @@ def test_bad_input_ends_with_the_report_and_changes_nothing(tmp_path, what, cont
         path.write_bytes(content)
     if what == "read-only file":
         make_read_only(path)
+    elif what == "no write permission":
+        os.chmod(path, 0o444)
     try:
         done = run_plain("playerdel", tmp_path, entry)
     finally:
-        if what == "read-only file":
+        if what in ("read-only file", "no write permission"):
             make_writable(path)
     assert done.returncode == code
     assert report in done.stderr.decode("latin-1")
