@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/file_cleanup.h"
 #include "console/con_internal.h"
 
 namespace {
@@ -77,9 +78,12 @@ void con_check_break() {
     con_exit(255);
 }
 
+// The signal's own ending skips atexit, so replacement files not yet
+// committed are removed here.
 void con_terminate_by_signal(int sig) {
     g_term_signal = 0;
     g_break_flag = 0;
+    file_cleanup_run();
     con_run_exit_procs();
     con_shut_down();
     std::signal(sig, SIG_DFL);

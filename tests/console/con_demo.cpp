@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/dos_error.h"
+#include "common/safe_file.h"
 #include "console/console.h"
 
 namespace {
@@ -125,6 +126,12 @@ int main(int argc, char** argv) {
         con_write_line("after");
     }
     if (mode == "delay") delay(n > 0 ? n : 200);
+    if (mode == "replace") {  // a replacement file half written when a signal comes
+        SafeFileWriter w;
+        w.begin("LEFT.NEW");
+        w.write("half");
+        wait_forever();
+    }
     if (mode == "abort") {
         con_write("Aborting");
         con_flush();

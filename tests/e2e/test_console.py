@@ -79,6 +79,16 @@ def test_terminal_modes_restored_on_every_ending(how, code):
             assert "exit procedure ran" in s.screen_text(1)
 
 
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
+def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig):
+    with demo("replace", cwd=tmp_path) as s:
+        s.wait_for_text("Waiting")
+        assert len(os.listdir(tmp_path)) == 1  # the temporary file beside LEFT.NEW
+        s.kill(sig)
+        assert s.wait_exit() == 128 + sig
+    assert os.listdir(tmp_path) == []
+
+
 def test_program_that_never_draws_leaves_the_terminal_alone():
     with demo("quiet") as s:
         assert s.wait_exit() == 0
