@@ -19,10 +19,17 @@ namespace {
 
 std::string g_root;
 
+void remove_tree() {
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(g_root, ignored);
+}
+
 void make_tree() {
     char templ[] = "/tmp/fuzz-dos-names-XXXXXX";
     if (::mkdtemp(templ) == nullptr) std::abort();
     g_root = std::filesystem::canonical(templ).string();
+    std::atexit(remove_tree);
     namespace fs = std::filesystem;
     fs::create_directories(g_root + "/Dos/Games/Wirekin");
     fs::create_directories(g_root + "/Dos/bbs/NODE1");
