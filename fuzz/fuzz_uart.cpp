@@ -152,7 +152,16 @@ void step(Input& in) {
             // which empties both buffers.
             const std::uint16_t rx = static_cast<std::uint16_t>(1 + in.byte() % 64);
             const std::uint16_t tx = static_cast<std::uint16_t>(1 + in.byte() % 64);
-            if (uart_open(port, rx, tx)) set_line(port, in.byte());
+            // A port closed with bytes unsent keeps its transmit flags until
+            // the line setting empties the buffers; what the handler sends
+            // from the fresh buffer in between is no byte of the door's (the
+            // front end opens one port once per run, so this never happens
+            // there).
+            const bool left_unsent = (uart_ports[port].flags & TX_EMPTY) == 0;
+            if (uart_open(port, rx, tx)) {
+                set_line(port, in.byte());
+                if (left_unsent) line.take_output();
+            }
             break;
         }
         case 1:
