@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # speedprobe as a door for a caller on a TCP socket (VESTRA_COM1=listen:...):
-#  - CPU it uses waiting 10 s at its menu (aim: under 2% of one core);
+#  - CPU it uses waiting 10 s at its menu (aim: under 2% of one core),
+#    headless and with the sysop's screen in a pseudo-terminal;
 #  - time from the caller's key to the first byte of the door's answer
 #    (aim: under 20 ms), over several runs;
 #  - bytes per second through com_send onto a socket, beside a plain copy.
@@ -63,6 +64,47 @@ time.sleep(idle_s)
 c1, t1 = cpu(p.pid), time.monotonic()
 stop(p, s)
 print("idle at menu: %.2f%% of one core over %.1f s" % (100 * (c1 - c0) / (t1 - t0), t1 - t0))
+
+# Idle at the menu with the sysop's screen in a pseudo-terminal: the
+# console's terminal back end and its screen refresh are part of the cost.
+import pty, select
+port = free_port()
+pid, master = pty.fork()
+if pid == 0:
+    os.chdir(work)
+    env = dict(os.environ, VESTRA_COM1="listen:127.0.0.1:%d" % port, TERM="xterm-256color")
+    env.pop("WIREKIN_CONSOLE", None)
+    os.execve(prog, [prog], env)
+def drain(seconds):
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        if left <= 0: return
+        if select.select([master], [], [], left)[0]:
+            try: os.read(master, 65536)
+            except OSError: return
+for _ in range(200):
+    drain(0.02)
+    try:
+        s = socket.create_connection(("127.0.0.1", port)); break
+    except OSError:
+        pass
+else:
+    os.kill(pid, 9); raise SystemExit("speedprobe did not listen")
+s.settimeout(0.02); got = b""
+while b"Quit" not in got:
+    drain(0.01)
+    try: got += s.recv(65536)
+    except socket.timeout: pass
+drain(0.5)
+c0, t0 = cpu(pid), time.monotonic()
+drain(idle_s)
+c1, t1 = cpu(pid), time.monotonic()
+s.close(); drain(3)
+if os.waitpid(pid, os.WNOHANG) == (0, 0):
+    os.kill(pid, 9); os.waitpid(pid, 0)
+os.close(master)
+print("idle at menu, sysop's screen in a pty: %.2f%% of one core over %.1f s" % (100 * (c1 - c0) / (t1 - t0), t1 - t0))
 
 # Key to answer.
 lat = []
