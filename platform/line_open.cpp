@@ -144,14 +144,16 @@ std::unique_ptr<Line> open_connect(std::string_view where, bool raw, std::string
     return tcp_line(fd, raw, TelnetMode::kOffer);
 }
 
-bool is_tcp_socket(int fd) {
+// A stream socket, and whether it is a TCP one.
+bool is_stream_socket(int fd, bool& tcp) {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return false;
     int type = 0;
     socklen_t tlen = sizeof type;
     getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen);
-    return (ss.ss_family == AF_INET || ss.ss_family == AF_INET6) && type == SOCK_STREAM;
+    tcp = ss.ss_family == AF_INET || ss.ss_family == AF_INET6;
+    return type == SOCK_STREAM;
 }
 
 // A terminal with modem lines reports DCD; a pty has none.
@@ -173,8 +175,11 @@ std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
     return line;
 }
 
-std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, FdLineSetup s,
-                                      std::string& error) {
+// A socket handed over by the BBS (fd:) carries the telnet session the BBS
+// negotiated, whether it is the TCP connection itself or a local socket
+// bridged to it; standard input speaks telnet only when it is a TCP socket.
+std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool handed_over,
+                                      FdLineSetup s, std::string& error) {
     struct stat st {};
     if (fstat(in_fd, &st) != 0 || fstat(out_fd, &st) != 0) {
         error = "descriptor " + std::to_string(in_fd) + " is not open";
@@ -184,7 +189,9 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, FdLineSet
     s.out_fd = out_fd;
     fstat(out_fd, &st);
     s.is_socket = S_ISSOCK(st.st_mode);
-    if (is_tcp_socket(in_fd) && !raw) s.telnet = TelnetMode::kAnswer;
+    bool tcp = false;
+    if (is_stream_socket(in_fd, tcp) && (tcp || handed_over) && !raw)
+        s.telnet = TelnetMode::kAnswer;
     if (isatty(in_fd)) {
         s.is_terminal = true;
         if (!s.watch_sighup) s.carrier = terminal_carrier(in_fd);
@@ -226,7 +233,7 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
         con_use_headless();
         FdLineSetup s;
         s.watch_sighup = true;
-        return open_descriptor(0, 1, raw, s, error);
+        return open_descriptor(0, 1, raw, false, s, error);
     }
     if (value.substr(0, 3) == "fd:") {
         int fd = -1;
@@ -236,7 +243,7 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
         }
         FdLineSetup s;
         s.owns_fds = true;
-        return open_descriptor(fd, fd, raw, s, error);
+        return open_descriptor(fd, fd, raw, true, s, error);
     }
     if (value.substr(0, 7) == "listen:") return open_listen(value.substr(7), raw, error);
     if (value.substr(0, 8) == "connect:") return open_connect(value.substr(8), raw, error);

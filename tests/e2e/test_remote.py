@@ -387,8 +387,15 @@ def test_handed_over_socket_walks_the_menu(tmp_path, cleanup):
     door, caller = start_fd(tmp_path)
     cleanup += [door, caller]
     walk_the_menu(door, caller)
-    # The BBS negotiated already: the door starts no negotiation of its own.
+    # The BBS negotiated already: the door starts no negotiation of its own,
+    # and only answers what the caller asks.
     assert caller.commands == []
+    caller.send(bytes([IAC, DO, 1, IAC, DO, 24]))
+    end = time.time() + 5
+    while len(caller.commands) < 2 and time.time() < end:
+        caller.pump()
+        door.pump(0)
+    assert caller.commands == [(WILL, 1), (WONT, 24)]
     caller.close()
     expect_carrier_end(door)
 

@@ -115,21 +115,38 @@ int connect_to(int port) {
 
 constexpr int IAC = 0xFF, DO = 0xFD, WILL = 0xFB, DONT = 0xFE;
 
-TEST(LineSocketPair, BytesBothWaysAndCarrierUntilPeerCloses) {
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    auto line = open_ok("fd:" + std::to_string(sv[0]));
-    ASSERT_TRUE(line);
-    EXPECT_TRUE(line->carrier());
-    send_all(sv[1], bytes({'h', 'i', IAC, '\r', '\n'}));  // no telnet on a local socket
-    EXPECT_EQ(read_line(*line, 5), bytes({'h', 'i', IAC, '\r', '\n'}));
-    write_text(*line, "menu\xff");
-    line->flush();
-    EXPECT_EQ(drain(sv[1], 5), "menu\xff");
-    ::close(sv[1]);
-    read_line(*line, 1);
-    EXPECT_FALSE(line->carrier());
-    line->close();
+// A socket handed over by the BBS carries its telnet session, local socket
+// or not: the door starts nothing and answers what the caller asks; ",raw"
+// carries the bytes as they are.
+TEST(LineSocketPair, HandedOverSocketAnswersTelnetUnlessRaw) {
+    struct Case {
+        const char* suffix;
+        std::string caller_sends, door_reads, door_answers, wire_out;
+    };
+    const Case cases[] = {
+        {"", bytes({'h', IAC, DO, 1, 'i', IAC, IAC, '\r', '\n', 'x', '\r', 0}),
+         bytes({'h', 'i', IAC, '\r', 'x', '\r'}), bytes({IAC, WILL, 1}), "menu\xff\xff"},
+        {",raw", bytes({'h', 'i', IAC, '\r', '\n'}), bytes({'h', 'i', IAC, '\r', '\n'}), "",
+         "menu\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        int sv[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        auto line = open_ok("fd:" + std::to_string(sv[0]) + c.suffix);
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->carrier());
+        send_all(sv[1], c.caller_sends);
+        EXPECT_EQ(read_line(*line, c.door_reads.size()), c.door_reads);
+        write_text(*line, "menu\xff");
+        line->flush();
+        EXPECT_EQ(drain(sv[1], c.door_answers.size() + c.wire_out.size()),
+                  c.door_answers + c.wire_out);
+        ::close(sv[1]);
+        read_line(*line, 1);
+        EXPECT_FALSE(line->carrier());
+        line->close();
+    }
 }
 
 TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
