@@ -70,10 +70,14 @@ bool load_setup() {
 }
 
 // Without a known game directory the file goes to the current directory under
-// its own name, rather than under a name glued to "NA".
+// its own name, rather than under a name glued to "NA". A name beginning with
+// "/" stays below the current directory too: the setup file must not pick a
+// host path outside the drives.
 std::string config_file_path() {
     const std::string name = installer.setup.config_file_name.str();
-    if (installer.game_dir == kGameDirUnknown) return name;
+    if (installer.game_dir == kGameDirUnknown) {
+        return name.starts_with('/') ? ".\\" + name : name;
+    }
     return installer.game_dir.str() + name;
 }
 

@@ -329,6 +329,32 @@ def test_no_questions_writes_empty_config_in_work_dir(world):
     assert run.finish() == 0
 
 
+@pytest.mark.parametrize("where", ["outside", "sub"])
+def test_host_path_config_name_stays_in_the_work_dir(world, where):
+    """Without a game directory a configuration file name beginning with "/"
+    names a place below the work directory, never a host path elsewhere."""
+    outside = world.root / "outside"
+    outside.mkdir()
+    (world.work / "SUB").mkdir()
+    name = str(outside / "EVIL.CFG") if where == "outside" else "/SUB/X.CFG"
+    run = world.run(setup_record([("Name", 3)], config=name))
+    menu(run)
+    run.send(b"s")
+    run.wait_for("Name: ")
+    run.send(b"Sysop\r")
+    run.wait_for("Save this information into ")
+    run.send(b"Y")
+    if where == "outside":
+        run.wait_for("Runtime error 3 at ")
+        assert run.finish() == 3
+        assert list(outside.iterdir()) == []
+    else:
+        menu(run)
+        run.send(b"q")
+        assert run.finish() == 0
+        assert (world.work / "SUB" / "X.CFG").read_bytes() == b"Sysop\r\n"
+
+
 def test_unknown_question_type_asks_nothing(world):
     run = world.run(setup_record([("Odd", 7), ("Name", 3)]))
     menu(run)
