@@ -107,7 +107,9 @@ class TerminalBackend final : public ConBackendOps {
         // keys), no CR/LF translation; Ctrl+C and Ctrl+Z stay signals.
         g_raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
         g_raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-        g_raw.c_lflag |= ISIG;
+        // NOFLSH: a Ctrl+C must not discard frames already written but not
+        // yet shown, or the screen would no longer be what the renderer thinks.
+        g_raw.c_lflag |= ISIG | NOFLSH;
         g_raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         g_raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ must not dump core with the modes raw
         g_raw.c_cc[VMIN] = 1;
