@@ -269,15 +269,17 @@ bool FdLine::check_modem_lines() {
     return (bits & TIOCM_CD) != 0;
 }
 
-// A terminal whose other side closed, or a socket that hung up.
+// A terminal whose other side closed, or a socket or pipe whose peer hung
+// up. A stream ends once nothing is left to read before the end, even when
+// no one reads it (a UART whose handler never runs takes no more input), so
+// a caller who has gone is always seen.
 void FdLine::check_hangup() {
-    pollfd p{setup_.in_fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        if (setup_.carrier == CarrierSource::kPeerOpen || (p.revents & POLLNVAL))
-            lose_carrier();
-        else if (!(p.revents & POLLIN))
-            lose_carrier();  // hung up with nothing left to read
-    }
+    pollfd p{setup_.in_fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) return;
+    int unread = 0;
+    if (setup_.carrier == CarrierSource::kPeerOpen || (p.revents & POLLNVAL) ||
+        !(p.revents & POLLIN) || (ioctl(setup_.in_fd, FIONREAD, &unread) == 0 && unread == 0))
+        lose_carrier();
 }
 
 bool FdLine::carrier() {

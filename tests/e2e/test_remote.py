@@ -587,6 +587,19 @@ def test_telnet_commands_cut_at_every_byte(tmp_path, cleanup):
     expect_carrier_end(door)
 
 
+@pytest.mark.parametrize("irq", ["5", "10"])
+def test_wrong_irq_still_sees_the_caller_hang_up(tmp_path, cleanup, irq):
+    """PORT1 names an IRQ the UART is not on: the handler never runs, so the
+    caller gets nothing and the door takes no input; hanging up still ends it."""
+    door, caller = start_listen(tmp_path, ctl_lines=(f"PORT1 3F8 {irq}",))
+    cleanup += [door, caller]
+    assert door.wait_for("(0) Quit")
+    caller.send("x")
+    time.sleep(0.5)
+    caller.close()
+    expect_carrier_end(door)
+
+
 @pytest.mark.parametrize("stage", ["at-connect", "after-rip-query", "in-menu", "at-prompt"])
 def test_disconnect_at_every_stage(tmp_path, cleanup, stage):
     door, caller = start_listen(tmp_path)

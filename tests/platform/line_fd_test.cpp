@@ -266,6 +266,26 @@ TEST(LineTcp, ConnectRawCarriesBytesAsTheyAre) {
     ::close(peer);
 }
 
+// A caller who hangs up is no carrier even while the program reads nothing
+// more (a UART whose handler never runs leaves the end of input unread).
+TEST(LineTcp, HangUpIsSeenWithoutReadingToTheEnd) {
+    int port = 0;
+    const int listener = listener_on(port);
+    auto line = open_ok("connect:127.0.0.1:" + std::to_string(port) + ",raw");
+    ASSERT_TRUE(line);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    send_all(peer, "k");
+    EXPECT_EQ(read_line(*line, 1), "k");
+    ::close(peer);
+    bool carrier = true;
+    for (int i = 0; i < 200 && carrier; ++i) {
+        ::usleep(5000);
+        carrier = line->carrier();
+    }
+    EXPECT_FALSE(carrier);
+}
+
 TEST(LineTcp, HandedOverSocketOnlyAnswers) {
     int port = 0;
     const int listener = listener_on(port);
