@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "doorkit/comm/uart_regs.h"
+#include "doorkit/comm/uart_stall.h"
 
 std::array<UartPort, kUartPorts + 1> uart_ports;
 std::uint8_t uart_saved_ier = 0;
@@ -95,6 +96,7 @@ bool uart_open(std::uint8_t port, std::uint16_t rx_size, std::uint16_t tx_size) 
     uart_slave_hooked = false;
     if (!valid(port) || uart_ports[port].is_open) return false;
     UartPort& p = uart_ports[port];
+    uart_stall_forget(port);
     cpu_cli();
     uart_saved_ier = reg_in(p, IER);
     reg_out(p, IER, kIerOpen);
@@ -222,13 +224,15 @@ std::uint8_t uart_read_char(std::uint8_t port) {
     return byte;
 }
 
-// Waits for room while the caller is there; a carrier lost while the buffer
-// is full drops the byte instead of hanging the door.
+// Waits for room while the caller is there; a carrier lost, or a handler
+// that never runs, while the buffer is full drops the byte instead of
+// hanging the door.
 void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     UartPort& p = uart_ports[port];
+    UartTxWatch watch(port);
     while ((p.flags & TX_FULL) != 0) {
-        if (!uart_carrier(port)) return;
+        if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();
     }
     cpu_cli();
@@ -241,18 +245,20 @@ void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
 }
 
 // Ends when the handler has sent the last byte and switched the transmit
-// interrupt off, or when the caller has gone.
+// interrupt off, when the caller has gone, or when the handler never runs.
 void uart_drain(std::uint8_t port) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     const UartPort& p = uart_ports[port];
+    UartTxWatch watch(port);
     while ((p.flags & TX_EMPTY) == 0 || (reg_in(p, IER) & kIerTxEmpty) != 0) {
-        if (!uart_carrier(port)) return;
+        if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();
     }
 }
 
 void uart_reset() {
     for (auto& p : uart_ports) p = UartPort{};
+    for (std::uint8_t n = 1; n <= kUartPorts; ++n) uart_stall_forget(n);
     uart_saved_vectors.fill(nullptr);
     uart_saved_ier = 0;
     uart_on_slave = false;

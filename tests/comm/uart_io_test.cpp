@@ -110,6 +110,24 @@ TEST_F(UartTest, WaitsEndWhenTheCarrierGoesAndTheHandlerNeverRuns) {
     EXPECT_TRUE(uart_ports[1].flags & TX_FULL);
 }
 
+// The sysop must still be able to end the door while the caller stays on a
+// port whose handler never runs: the waits give up on a transmitter that
+// takes nothing, and the byte that found no room is dropped.
+TEST_F(UartTest, WaitsEndWhileTheCallerStaysAndTheHandlerNeverRuns) {
+    uart_ports[1].irq = 5;
+    ASSERT_TRUE(uart_open(1, 4, 4));
+    uart_set_line(1, 9600, 8, 'N', 1);
+    for (char c : std::string("wxyz")) uart_write_char_wait(1, static_cast<std::uint8_t>(c));
+    ASSERT_TRUE(uart_ports[1].flags & TX_FULL);
+    const std::uint16_t tx_in = uart_ports[1].tx_in;
+    uart_write_char_wait(1, '!');
+    uart_write_char_wait(1, '?');  // still stalled: no second wait
+    uart_drain(1);
+    EXPECT_TRUE(line(1).carrier());
+    EXPECT_EQ(uart_ports[1].tx_in, tx_in);
+    EXPECT_EQ(line(1).output(), "");
+}
+
 TEST_F(UartTest, FrontEndOpensWith2048ByteBuffersAnd8N1) {
     com_open(2);
     ASSERT_TRUE(com_open_ok);

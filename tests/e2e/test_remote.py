@@ -600,6 +600,16 @@ def test_wrong_irq_still_sees_the_caller_hang_up(tmp_path, cleanup, irq):
     expect_carrier_end(door)
 
 
+def test_wrong_irq_sysop_eject_ends_the_door_while_the_caller_stays(tmp_path, cleanup):
+    """The drain at exit cannot wait for a handler that never runs."""
+    door, caller = start_listen(tmp_path, ctl_lines=("PORT1 3F8 5",))
+    cleanup += [door, caller]
+    assert door.wait_for("(0) Quit")
+    door.type("\x1b[21~")  # F10: the sysop ejects the caller
+    assert door.finish() == 0
+    assert door.terminal_restored()
+
+
 @pytest.mark.parametrize("stage", ["at-connect", "after-rip-query", "in-menu", "at-prompt"])
 def test_disconnect_at_every_stage(tmp_path, cleanup, stage):
     door, caller = start_listen(tmp_path)

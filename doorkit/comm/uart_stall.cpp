@@ -1,0 +1,47 @@
+#include "doorkit/comm/uart_stall.h"
+
+#include <array>
+#include <thread>
+
+#include "doorkit/comm/uart.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPauseAfter = std::chrono::milliseconds(50);
+
+// Per port, the transmit index at which a wait gave up (-1: none).
+std::array<int, kUartPorts + 1> stalled_at = [] {
+    std::array<int, kUartPorts + 1> a{};
+    a.fill(-1);
+    return a;
+}();
+
+}  // namespace
+
+UartTxWatch::UartTxWatch(std::uint8_t port)
+    : port_(port), last_out_(uart_ports[port].tx_out), since_(Clock::now()) {}
+
+bool UartTxWatch::stalled() {
+    const std::uint16_t out = uart_ports[port_].tx_out;
+    int& marker = stalled_at[port_];
+    if (out != last_out_) {
+        last_out_ = out;
+        since_ = Clock::now();
+        marker = -1;
+        return false;
+    }
+    if (marker == out) return true;
+    const auto still = Clock::now() - since_;
+    if (still >= std::chrono::milliseconds(kUartStallMs)) {
+        marker = out;
+        return true;
+    }
+    if (still >= kPauseAfter) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+}
+
+void uart_stall_forget(std::uint8_t port) {
+    if (port <= kUartPorts) stalled_at[port] = -1;
+}
