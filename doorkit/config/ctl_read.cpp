@@ -191,10 +191,14 @@ void ctl_apply_login_override() {
 }
 
 void ctl_show_error(std::string_view message) {
+    // Flushed after each pair, so a terminal sounds the first bells before the
+    // message appears and the second ones after it, in the order written.
     con_write("\a\a");
+    con_flush();
     con_write("ERROR: ");
     con_write_line(message);
     con_write("\a\a");
+    con_flush();
     con_delay(2000);
 }
 

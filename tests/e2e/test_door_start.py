@@ -107,7 +107,12 @@ def test_missing_drop_file_shows_the_error_with_bells_and_pause(bbs):
     with s:
         assert code == 0
         assert rows(s, 1, 2) == ['Opening "DOOR.SYS".', "ERROR: Cannot load DOOR.SYS"]
-        assert s.program_output().count(b"\x07") == 4  # two before the message, two after
+        out = s.program_output()
+        assert out.count(b"\x07") == 4
+        # The terminal gets two bells, then the message, then two bells.
+        message = out.index(b"ERROR: Cannot load DOOR.SYS")
+        assert out[:message].count(b"\x07\x07") == 1
+        assert out[message:].count(b"\x07\x07") == 1
         assert waited > 1.5
         assert s.stty_before == s.stty_after
 
