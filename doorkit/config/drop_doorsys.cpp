@@ -1,7 +1,6 @@
 // DOOR.SYS and DORINFOx.DEF, the two most common drop files.
 #include <cstdint>
 
-#include "console/console.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
@@ -47,10 +46,8 @@ void drop_parse_doorsys(const DropLines& l) {
 }
 
 void drop_read_doorsys() {
-    con_write_line("Opening \"DOOR.SYS\".");
-    DropLines l;
-    if (!drop_load_lines("DOOR.SYS", kDoorSysLines, l)) drop_fatal("Cannot load DOOR.SYS");
-    drop_parse_doorsys(l);
+    drop_read_lines("Opening \"DOOR.SYS\".", "DOOR.SYS", kDoorSysLines, "Cannot load DOOR.SYS",
+                    drop_parse_doorsys);
 }
 
 void drop_parse_dorinfo(const DropLines& l) {

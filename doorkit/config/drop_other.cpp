@@ -1,7 +1,6 @@
 // CHAIN.TXT, INFO.BBS, SFDOORS.DAT, JUMPER.DAT and TRIBBS.SYS.
 #include <cstdint>
 
-#include "console/console.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
@@ -52,10 +51,8 @@ void drop_parse_chain(const DropLines& l) {
 }
 
 void drop_read_chain() {
-    con_write_line("Opening file \"Chain.txt\"");
-    DropLines l;
-    if (!drop_load_lines("chain.txt", kChainLines, l)) drop_fatal("Error in opening \"Chain.txt\"");
-    drop_parse_chain(l);
+    drop_read_lines("Opening file \"Chain.txt\"", "chain.txt", kChainLines,
+                    "Error in opening \"Chain.txt\"", drop_parse_chain);
 }
 
 void drop_parse_info(const DropLines& l) {
@@ -74,10 +71,8 @@ void drop_parse_info(const DropLines& l) {
 }
 
 void drop_read_info() {
-    con_write_line("Opening file \"info.bbs\"");
-    DropLines l;
-    if (!drop_load_lines("info.bbs", kInfoLines, l)) drop_fatal("Error in opening \"info.bbs\"");
-    drop_parse_info(l);
+    drop_read_lines("Opening file \"info.bbs\"", "info.bbs", kInfoLines,
+                    "Error in opening \"info.bbs\"", drop_parse_info);
 }
 
 void drop_parse_sfdoors(const DropLines& l) {
@@ -92,10 +87,8 @@ void drop_parse_sfdoors(const DropLines& l) {
 }
 
 void drop_read_sfdoors() {
-    con_write_line("Opening \"SFDOORS.DAT\".");
-    DropLines l;
-    if (!drop_load_lines("SFDOORS.DAT", kSfdoorsLines, l)) drop_fatal("Cannot load SFDOORS.DAT");
-    drop_parse_sfdoors(l);
+    drop_read_lines("Opening \"SFDOORS.DAT\".", "SFDOORS.DAT", kSfdoorsLines,
+                    "Cannot load SFDOORS.DAT", drop_parse_sfdoors);
 }
 
 void drop_parse_jumper(const DropLines& l) {
@@ -115,10 +108,8 @@ void drop_parse_jumper(const DropLines& l) {
 }
 
 void drop_read_jumper() {
-    con_write_line("Opening JUMPER.DAT");
-    DropLines l;
-    if (!drop_load_lines("JUMPER.DAT", kJumperLines, l)) drop_fatal("Cannot open JUMPER.DAT");
-    drop_parse_jumper(l);
+    drop_read_lines("Opening JUMPER.DAT", "JUMPER.DAT", kJumperLines, "Cannot open JUMPER.DAT",
+                    drop_parse_jumper);
 }
 
 void drop_parse_tribbs(const DropLines& l) {
@@ -139,8 +130,6 @@ void drop_parse_tribbs(const DropLines& l) {
 }
 
 void drop_read_tribbs() {
-    con_write_line("Opening TRIBBS.SYS");
-    DropLines l;
-    if (!drop_load_lines("TRIBBS.SYS", kTribbsLines, l)) drop_fatal("Cannot open TRIBBS.SYS");
-    drop_parse_tribbs(l);
+    drop_read_lines("Opening TRIBBS.SYS", "TRIBBS.SYS", kTribbsLines, "Cannot open TRIBBS.SYS",
+                    drop_parse_tribbs);
 }
