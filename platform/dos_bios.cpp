@@ -130,3 +130,14 @@ void dos_idle_wait(int timeout_ms) {
     ::poll(fds.data(), static_cast<nfds_t>(n), wait);
     hw_idle();
 }
+
+RealModeRegs dos_call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx, std::uint16_t cx,
+                      std::uint16_t dx) {
+    RealModeRegs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    dos_intr(number, r);
+    return r;
+}

@@ -20,6 +20,9 @@ class DosBiosService {
 
 // Calls interrupt number (10h, 11h, 15h, 21h, 28h, 2Fh) of the current service.
 void dos_intr(std::uint8_t number, RealModeRegs& regs);
+// The same with AX, BX, CX and DX set and the rest zero; gives the registers back.
+RealModeRegs dos_call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx = 0,
+                      std::uint16_t cx = 0, std::uint16_t dx = 0);
 
 // Puts a service in place (nullptr restores this system's own).
 void dos_set_service(DosBiosService* service);

@@ -19,24 +19,13 @@ std::uint8_t true_dos_major = 0;
 
 namespace {
 
-RealModeRegs call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                  std::uint16_t dx = 0) {
-    RealModeRegs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    dos_intr(number, r);
-    return r;
-}
-
 // DESQview intercepts this set-date call; plain DOS refuses the date with FFh.
 bool desqview_answers() {
-    return call(0x21, 0x2B01, 0, 0x4445, 0x5351).al() != 0xFF;
+    return dos_call(0x21, 0x2B01, 0, 0x4445, 0x5351).al() != 0xFF;
 }
 
 void set_cursor_shape(std::uint16_t cx) {
-    call(0x10, 0x0100, 0, cx);
+    dos_call(0x10, 0x0100, 0, cx);
 }
 
 // Program start: the environment is known before the main routine runs, and
@@ -56,18 +45,18 @@ void door_detect_multitasker() {
     desqview_found = windows_found = winnt_found = false;
     true_dos_major = 0;
 
-    dos_major = call(0x21, 0x3000).al();
+    dos_major = dos_call(0x21, 0x3000).al();
     if (dos_major == 10) os2_kind = 1;
     if (dos_major == 20) os2_kind = 2;
     if (os2_kind == 0) {
         desqview_found = desqview_answers();
         if (!desqview_found) {
-            const std::uint8_t al = call(0x2F, 0x1600).al();
+            const std::uint8_t al = dos_call(0x2F, 0x1600).al();
             windows_found = al != 0x00 && al != 0x01 && al != 0x80 && al != 0xFF;
         }
     }
     if (!desqview_found && !windows_found && os2_kind == 0 && dos_major >= 5 && dos_major <= 9) {
-        const RealModeRegs r = call(0x21, 0x3306);
+        const RealModeRegs r = dos_call(0x21, 0x3306);
         winnt_found = r.bx == 0x3205;
         true_dos_major = r.bl();
     }
@@ -110,30 +99,30 @@ void door_release_time_slice() {
     switch (multitasker_code) {
         case 1:
             if (dv_present) {
-                call(0x15, 0x101A);
-                call(0x15, 0x1000);
-                call(0x15, 0x1025);
+                dos_call(0x15, 0x101A);
+                dos_call(0x15, 0x1000);
+                dos_call(0x15, 0x1025);
             }
             break;
         case 2:
         case 4:
         case 5:
-            call(0x2F, 0x1680);
+            dos_call(0x2F, 0x1680);
             break;
         case 3:
-            call(0x2F, 0x1680);
-            call(0x28, 0);
+            dos_call(0x2F, 0x1680);
+            dos_call(0x28, 0);
             break;
         default:
-            call(0x28, 0);
+            dos_call(0x28, 0);
             break;
     }
 }
 
 std::uint8_t door_video_adapter() {
-    const RealModeRegs ega = call(0x10, 0x1200, 0x0010);
+    const RealModeRegs ega = dos_call(0x10, 0x1200, 0x0010);
     if (ega.bx != 0x0010) return ega.bh() == 0 ? 3 : 2;
-    const RealModeRegs eq = call(0x11, 0);
+    const RealModeRegs eq = dos_call(0x11, 0);
     return ((eq.ax >> 4) & 3) == 3 ? 0 : 1;
 }
 
@@ -144,7 +133,7 @@ std::uint8_t door_cell_height() {
         case 1:
             return 8;
         default:
-            return static_cast<std::uint8_t>(call(0x10, 0x1130, 0x0000).cx);
+            return static_cast<std::uint8_t>(dos_call(0x10, 0x1130, 0x0000).cx);
     }
 }
 
