@@ -445,22 +445,28 @@ def test_pty_device_as_the_line(tmp_path, cleanup):
     expect_carrier_end(door)
 
 
-def test_stdio_through_a_pseudo_terminal(tmp_path, cleanup):
-    """The caller is the door's own terminal; the local console is headless."""
-    make_door_dir(tmp_path)
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+def stdio_door(cwd, slave, controlling):
+    """speedprobe with its line on standard input and output, both the
+    terminal `slave` (its controlling terminal when `controlling`)."""
     env = dict(os.environ, TERM="xterm-256color", VESTRA_COM1="stdio")
-    proc = subprocess.Popen(
+    return subprocess.Popen(
         [SPEEDPROBE],
-        cwd=str(tmp_path),
+        cwd=str(cwd),
         env=env,
         stdin=slave,
         stdout=slave,
         stderr=subprocess.DEVNULL,
         start_new_session=True,
-        preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0),
+        preexec_fn=(lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)) if controlling else None,
     )
+
+
+def test_stdio_through_a_pseudo_terminal(tmp_path, cleanup):
+    """The caller is the door's own terminal; the local console is headless."""
+    make_door_dir(tmp_path)
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    proc = stdio_door(tmp_path, slave, controlling=True)
     os.close(slave)
     caller = FileCaller(master, pty_master=True)
     try:
@@ -483,16 +489,7 @@ def test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path):
     which the line put in raw mode, still gets its modes back."""
     make_door_dir(tmp_path)
     master, slave = pty.openpty()
-    env = dict(os.environ, TERM="xterm-256color", VESTRA_COM1="stdio")
-    proc = subprocess.Popen(
-        [SPEEDPROBE],
-        cwd=str(tmp_path),
-        env=env,
-        stdin=slave,
-        stdout=slave,
-        stderr=subprocess.DEVNULL,
-        start_new_session=True,
-    )
+    proc = stdio_door(tmp_path, slave, controlling=False)
     caller = FileCaller(master, pty_master=True)
     try:
         assert caller.wait_for(MENU_END), caller.data
