@@ -3,6 +3,8 @@
 
 #include "console/key_decoder.h"
 
+#include <cstddef>
+
 #include "console/cp437.h"
 
 namespace {
@@ -12,72 +14,42 @@ void extended(std::uint8_t scan, std::string& out) {
     out.push_back(static_cast<char>(scan));
 }
 
+// A terminal's key sequence and the PC scan code it stands for.
+template <typename Code>
+struct KeyMapping {
+    Code code;
+    std::uint8_t scan;
+};
+
 // Final letters shared by ESC [ and ESC O: cursor keys, Home, End, F1-F4.
-std::uint8_t letter_key(std::uint8_t final_byte) {
-    switch (final_byte) {
-        case 'A':
-            return kScanUp;
-        case 'B':
-            return kScanDown;
-        case 'C':
-            return kScanRight;
-        case 'D':
-            return kScanLeft;
-        case 'H':
-            return kScanHome;
-        case 'F':
-            return kScanEnd;
-        case 'P':
-            return kScanF1;
-        case 'Q':
-            return kScanF1 + 1;
-        case 'R':
-            return kScanF1 + 2;
-        case 'S':
-            return kScanF1 + 3;
-        case 'Z':
-            return kScanShiftTab;
-        default:
-            return 0;
-    }
-}
+constexpr KeyMapping<char> kLetterKeys[] = {
+    {'A', kScanUp},     {'B', kScanDown},   {'C', kScanRight},    {'D', kScanLeft},
+    {'H', kScanHome},   {'F', kScanEnd},    {'P', kScanF1},       {'Q', kScanF1 + 1},
+    {'R', kScanF1 + 2}, {'S', kScanF1 + 3}, {'Z', kScanShiftTab},
+};
 
 // ESC [ n ~ as xterm and the VT220 number the editing and function keys.
+constexpr KeyMapping<int> kTildeKeys[] = {
+    {1, kScanHome},    {7, kScanHome},    {2, kScanIns},     {3, kScanDel},     {4, kScanEnd},
+    {8, kScanEnd},     {5, kScanPgUp},    {6, kScanPgDn},    {11, kScanF1},     {12, kScanF1 + 1},
+    {13, kScanF1 + 2}, {14, kScanF1 + 3}, {15, kScanF1 + 4}, {17, kScanF1 + 5}, {18, kScanF1 + 6},
+    {19, kScanF1 + 7}, {20, kScanF1 + 8}, {21, kScanF10},    {23, kScanF11},    {24, kScanF12},
+};
+
+// The scan code a table gives for code, or 0 for a key the PC has not.
+template <typename Code, std::size_t N>
+constexpr std::uint8_t look_up(const KeyMapping<Code> (&table)[N], Code code) {
+    for (const auto& entry : table)
+        if (entry.code == code) return entry.scan;
+    return 0;
+}
+
+std::uint8_t letter_key(std::uint8_t final_byte) {
+    return look_up(kLetterKeys, static_cast<char>(final_byte));
+}
+
 std::uint8_t tilde_key(int n) {
-    switch (n) {
-        case 1:
-        case 7:
-            return kScanHome;
-        case 2:
-            return kScanIns;
-        case 3:
-            return kScanDel;
-        case 4:
-        case 8:
-            return kScanEnd;
-        case 5:
-            return kScanPgUp;
-        case 6:
-            return kScanPgDn;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return static_cast<std::uint8_t>(kScanF1 + n - 11);
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return static_cast<std::uint8_t>(kScanF1 + 5 + n - 17);
-        case 23:
-            return kScanF11;
-        case 24:
-            return kScanF12;
-        default:
-            return 0;
-    }
+    return look_up(kTildeKeys, n);
 }
 
 }  // namespace
