@@ -9,6 +9,7 @@ endfunction()
 
 # Under WIREKIN_FUZZ every library is instrumented for libFuzzer as well.
 if(WIREKIN_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Assertions stay on, so the fuzzers check the invariants from inside too.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -UNDEBUG)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -3,10 +3,20 @@
 // picks the changes up through the dirty rows.
 
 #include <algorithm>
+#include <cassert>
 
 #include "console/con_internal.h"
 
 ConScreen g_con;
+
+// What every operation leaves true: the window lies on the screen and the
+// cursor inside the window.
+static void model_check() {
+    assert(0 <= g_con.left && g_con.left <= g_con.right && g_con.right < kScreenCols);
+    assert(0 <= g_con.top && g_con.top <= g_con.bottom && g_con.bottom < kScreenRows);
+    assert(g_con.left <= g_con.x && g_con.x <= g_con.right);
+    assert(g_con.top <= g_con.y && g_con.y <= g_con.bottom);
+}
 
 void model_reset() {
     for (int y = 0; y < kScreenRows; ++y) {
@@ -100,6 +110,7 @@ void con_window(int x1, int y1, int x2, int y2) {
     g_con.bottom = y2 - 1;
     g_con.x = g_con.left;
     g_con.y = g_con.top;
+    model_check();
 }
 
 int con_window_left() {
@@ -137,6 +148,7 @@ void con_goto_xy(int x, int y) {
     if (x < 1 || y < 1 || sx > g_con.right || sy > g_con.bottom) return;
     g_con.x = sx;
     g_con.y = sy;
+    model_check();
     con_changed();
 }
 
@@ -172,6 +184,7 @@ void con_write_char(std::uint8_t c) {
     con_enter();
     model_write_char(c);
     if (g_char_sink) g_char_sink(c);
+    model_check();
     con_changed();
 }
 
@@ -183,6 +196,7 @@ void con_write(std::string_view s) {
         if (g_char_sink) g_char_sink(c);
     }
     g_con.changes += static_cast<unsigned>(s.size());
+    model_check();
     con_changed();
 }
 
