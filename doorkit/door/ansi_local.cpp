@@ -1,6 +1,7 @@
 #include "doorkit/door/ansi_local.h"
 
 #include <array>
+#include <cassert>
 
 #include "console/console.h"
 
@@ -57,8 +58,14 @@ void ansi_reset() {
     ansi_state.blink = false;
 }
 
+// Outside a sequence nothing is collected.
+static void check_sequence() {
+    assert(ansi_state.in_escape || ansi_state.ansi_sequence.bytes[0] == 0);
+}
+
 void ansi_local_char(std::uint8_t b) {
     AnsiLocalState& st = ansi_state;
+    check_sequence();
     if (b == 12) return con_clear_window();
     if (b == 9) return write_tab();
     if (b == kEsc) {
@@ -85,6 +92,7 @@ void ansi_local_char(std::uint8_t b) {
         ansi_execute(st.ansi_sequence);
         clear_sequence();
     }
+    check_sequence();
 }
 
 void ansi_local_string(std::string_view text) {
