@@ -1,8 +1,6 @@
 // speedprobe: the sysop's calibration tool for the game's simulated downloads.
 
-#include <cstdio>
-#include <cstring>
-
+#include "common/program_options.h"
 #include "doorkit/door/door_start.h"
 #include "speedprobe/speed_test.h"
 
@@ -36,16 +34,8 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("speedprobe %s\n", WIREKIN_VERSION);
-            return 0;
-        }
-    }
+    const int code = program_options(argc, argv, {"speedprobe", kHelp, {"--check"}});
+    if (code >= 0) return code;
     door_set_command_line(argc, argv);
     run_speed_test();
 }
