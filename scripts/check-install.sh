@@ -22,6 +22,12 @@ if find "$prefix" -name 'bench*' -o -name 'test_*' -o -name '*_door' -o -name co
 fi
 "$prefix/bin/speedprobe" --version
 
+# docs/door-kit.md shows the example's source as it is.
+awk '/^`hello_door.cpp`:/ {want = 1; next} want && /^```cpp/ {copy = 1; next}
+     copy && /^```/ {exit} copy' "$root/docs/door-kit.md" |
+  diff -u "$root/examples/hello-door/hello_door.cpp" - >&2 ||
+  { echo "docs/door-kit.md: the hello-door listing differs from the example" >&2; exit 1; }
+
 # The example is copied out of the tree, so only the prefix can serve it.
 cp -r "$root/examples/hello-door" "$work/src"
 cmake -S "$work/src" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \

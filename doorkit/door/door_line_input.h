@@ -10,6 +10,7 @@
 // while it waits. Each character taken is echoed to both sides. Backspace
 // (8, or 127 as many terminals send it) erases the last character with BS,
 // space, BS and does nothing at the start of the line; Enter (CR) ends the
-// line with CR LF. Other control characters, and characters once the line is
-// full, are ignored. Returns the line without its Enter.
+// line with CR LF. A caller's cursor or function key (ESC [ ... or ESC O x)
+// is dropped whole. Other control characters, and characters once the line
+// is full, are ignored. Returns the line without its Enter.
 std::string door_read_line(int max_length);

@@ -32,7 +32,10 @@ TEST_F(DoorLineInputTest, EditsAndEchoesToBothSides) {
         {"limit below 1 is 1", 0, "", "ab\r", "a", "a\r\n"},
         {"limit above 255 is 255", 1000, std::string(300, 'k') + "\r", "", std::string(255, 'k'),
          std::string(255, 'k') + "\r\n"},
-        {"controls and LF are ignored", 20, "", "a\x1b\t\nb\r", "ab", "ab\r\n"},
+        {"controls and LF are ignored", 20, "", "a\t\nb\r", "ab", "ab\r\n"},
+        {"caller's cursor and function keys are dropped whole", 20, "",
+         "a\x1b[Ab\x1b[15~c\x1bOPd\r", "abcd", "abcd\r\n"},
+        {"a key after a lone ESC is typed", 20, "", "\x1bx\x1b\r", "x", "x\r\n"},
         {"bytes above 127 are characters", 20, "", "\x82\xE1\r", "\x82\xE1", "\x82\xE1\r\n"},
         {"Enter alone gives an empty line", 20, "", "\r", "", "\r\n"},
     };
