@@ -43,7 +43,9 @@ int program_options(int argc, char** argv, const ProgramOptions& options) {
             return 0;
         }
         if (word == "--version") {
-            const std::string line = std::string(options.name) + " " + WIREKIN_VERSION + "\n";
+            const std::string_view version =
+                options.version.empty() ? std::string_view(WIREKIN_VERSION) : options.version;
+            const std::string line = std::string(options.name) + " " + std::string(version) + "\n";
             write_out(stdout, line);
             return 0;
         }

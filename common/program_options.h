@@ -11,6 +11,8 @@ struct ProgramOptions {
     std::string_view help;  // the whole --help text; it begins with the usage line(s)
     // Options the program reads itself (speedprobe's "--check"); they pass.
     std::initializer_list<std::string_view> own = {};
+    // What --version prints after the name; empty: this release's version.
+    std::string_view version = {};
 };
 
 // Exit code when a command line holds an option the program does not know.

@@ -48,6 +48,9 @@ g++ -std=c++20 -Wall -Wextra -Werror -o "$work/hello-door-pc" "$work/src/hello_d
 echo "hello-door built with pkg-config against $prefix"
 
 for door in "$work/cmake-build/hello-door" "$work/hello-door-pc"; do
+  [ "$("$door" --version)" = "hello-door 1.0" ]
+  rc=0; "$door" -x 2>/dev/null || rc=$?
+  [ "$rc" -eq 2 ] || { echo "hello-door -x: exit code $rc, not 2" >&2; exit 1; }
   game="$(mktemp -d -p "$work")"
   cp "$work/src/HELLO.CTL" "$game/"
   /usr/bin/python3 "$root/scripts/run-hello-door.py" "$door" "$game"

@@ -5,8 +5,21 @@
 #include <cstdint>
 #include <string>
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: hello-door [/F | /L] [/N<node>] [/P<dir>] [--check]\n"
+    "\n"
+    "A small door: greets the caller, asks a question, ends on Q.\n"
+    "Files: HELLO.CTL (control file), the BBS drop file named by its BBSTYPE.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    door_set_command_line(argc, argv);  // slash parameters, "--check"
+    // --help, --version, and exit code 2 for any other word beginning with "-".
+    const int code = program_options(argc, argv, {"hello-door", kHelp, {"--check"}, "1.0"});
+    if (code >= 0) return code;
+    door_set_command_line(argc, argv);   // the kit's parameters; "--check"
     door_set_login_title("Hello Door");  // the local login box names this door
     door_start("HELLO.CTL");             // control file, drop file, the caller's line
     door_session.local_ansi = 1;         // local screen through the ANSI interpreter
