@@ -10,6 +10,11 @@ build="$(cd "${1:-$root/build}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# build/bin holds the four programs and nothing else (tests and benchmarks
+# build into build/tests and build/bench).
+[ "$(ls "$build/bin" | sort | tr '\n' ' ')" = "annexer groupconv playerdel speedprobe " ] ||
+  { echo "build/bin holds more than the four programs: $(ls "$build/bin")" >&2; exit 1; }
+
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/speedprobe bin/annexer bin/groupconv bin/playerdel include/wirekin/door.h \
