@@ -1,8 +1,9 @@
 # Thin wrapper over CMake so that a new user types one command for each job.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test asan fuzz bench clean format
+.PHONY: all deps build demo test asan fuzz bench clean format install package dist
 
 all: build
 
@@ -16,6 +17,17 @@ build: deps
 # Runs the main program in the demo game directory.
 demo: build
 	cd examples && ../$(BUILD)/bin/speedprobe
+
+# Installs the programs, the door kit, the man pages and the docs under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package (.deb) and the source tarball, both in $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
+
+dist: build
+	cmake --build $(BUILD) --target package_source
 
 # Builds and runs every test: the normal build, then the sanitizer build.
 test: build

@@ -7,6 +7,7 @@
 #include "annexer/installer_state.h"
 #include "annexer/screen.h"
 #include "annexer/setup.h"
+#include "common/program_options.h"
 #include "console/console.h"
 
 namespace {
@@ -78,14 +79,8 @@ void main_menu() {
 }
 
 int annexer_main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "--help") {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "--version") {
-        std::printf("annexer %s\n", WIREKIN_VERSION);
-        return 0;
-    }
+    const int code = program_options(argc, argv, {"annexer", kHelp});
+    if (code >= 0) return code;
     con_init();
     installer_reset();
     if (load_setup()) main_menu();

@@ -9,7 +9,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 prog="$build/bin/speedprobe"
-thru="$build/bin/bench_remote_throughput"
+thru="$build/bench/bench_remote_throughput"
 [ -x "$prog" ] || { echo "missing $prog (build the speedprobe target)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-prog="$build/bin/bench_speedprobe_download"
+prog="$build/bench/bench_speedprobe_download"
 [ -x "$prog" ] || { echo "missing $prog (build the bench_speedprobe_download target)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,8 +1,6 @@
 // speedprobe: the sysop's calibration tool for the game's simulated downloads.
 
-#include <cstdio>
-#include <cstring>
-
+#include "common/program_options.h"
 #include "doorkit/door/door_start.h"
 #include "speedprobe/speed_test.h"
 
@@ -11,6 +9,7 @@ namespace {
 constexpr const char* kHelp =
     "Usage: speedprobe [/B<baud>] [/C<port>] [/F|/H|/L] [/M<xx>] [/N<node>] [/P<dir>]\n"
     "                  [/R] [/V] [/W] [<node>] [--check]\n"
+    "       speedprobe --help | --version\n"
     "\n"
     "Computer Test: picks a modem speed, a test size and a timing modifier, shows a\n"
     "simulated download paced by them and by the speed of this machine, and on\n"
@@ -22,30 +21,30 @@ constexpr const char* kHelp =
     "/L local login, /M control file suffix, /N node, /P drop file directory,\n"
     "/R local RIP, /V local screen off, /W keep multiplex idle. A plain first\n"
     "parameter is the node of a local login. --check prints the settings and ends.\n"
+    "Any other word beginning with \"-\" is an error (exit code 2).\n"
     "\n"
     "Files (current directory): WIREKIN.CTL (control file, else vestra.ctl),\n"
     "the BBS drop file named by BBSTYPE, DISPLAY.DAT (section D: download screen),\n"
     "CONFIG.FIL (written: the modifier).\n"
     "\n"
+    "Control file keywords (see wirekin.ctl(5)): SYSOPFIRST SYSOPLAST BBSNAME\n"
+    "BBSTYPE STATUS DIGI FOSSIL XFOSSIL LOCKBAUD PORT1 PORT2 PORT3 PORT4 STATFORE\n"
+    "STATBACK MAXTIME COLOR MONO COLOR1 COMPORT PAUSECODE LOGFILE IDLETIME.\n"
+    "BBSTYPE values: LOCAL QUICK RBBS DORINFO1 DOORSYS DOOR32 WWIV PHOENIX SPITFIRE\n"
+    "2AM TRIBBS PCB12 PCB14 PCB15.\n"
+    "\n"
     "Environment: VESTRA_COM<n> (line of COM<n>: a device path, stdio, fd:N,\n"
-    "listen:HOST:PORT, connect:HOST:PORT, \",raw\" for no telnet), WIREKIN_CONSOLE\n"
-    "(plain or none), WIREKIN_DRIVES (C=/srv/dos;D=/mnt/d).\n"
+    "listen:HOST:PORT, connect:HOST:PORT; suffixes ,raw ,telnet ,cp437 ,utf8\n"
+    "and ,detect), WIREKIN_CONSOLE (plain or none), WIREKIN_DRIVES\n"
+    "(C=/srv/dos;D=/mnt/d).\n"
     "\n"
     "Keys: 0 quits the menu; Ctrl+C (Break) ends the program at any time.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("speedprobe %s\n", WIREKIN_VERSION);
-            return 0;
-        }
-    }
+    const int code = program_options(argc, argv, {"speedprobe", kHelp, {"--check"}});
+    if (code >= 0) return code;
     door_set_command_line(argc, argv);
     run_speed_test();
 }

@@ -1,5 +1,7 @@
+// groupconv: converts the group file to the new record layout.
 #include <string>
 
+#include "common/program_options.h"
 #include "console/console.h"
 #include "tools/group_convert.h"
 #include "tools/tool_options.h"
@@ -23,7 +25,8 @@ Files:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (tool_handle_options(argc, argv, "groupconv", kHelp)) return 0;
+    const int code = program_options(argc, argv, {"groupconv", kHelp});
+    if (code >= 0) return code;
     con_init();
     con_exit(groupconv_run());
 }

@@ -1,5 +1,7 @@
+// playerdel: marks one player of the game as deleted.
 #include <string>
 
+#include "common/program_options.h"
 #include "console/console.h"
 #include "tools/player_delete.h"
 #include "tools/tool_options.h"
@@ -24,7 +26,8 @@ Files:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (tool_handle_options(argc, argv, "playerdel", kHelp)) return 0;
+    const int code = program_options(argc, argv, {"playerdel", kHelp});
+    if (code >= 0) return code;
     con_init();
     con_exit(playerdel_run());
 }

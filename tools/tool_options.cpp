@@ -1,11 +1,5 @@
+// The settings paragraph shared by the tools' help texts.
 #include "tools/tool_options.h"
-
-#include <cstdio>
-#include <string>
-
-#ifndef WIREKIN_VERSION
-#define WIREKIN_VERSION "0.0.0"
-#endif
 
 const std::string_view kToolSettingsHelp =
     "Settings (environment variables):\n"
@@ -15,19 +9,3 @@ const std::string_view kToolSettingsHelp =
     "                   none: no screen at all\n"
     "  WIREKIN_DRIVES   DOS drive letters mapped to host directories, for example\n"
     "                   C=/srv/dos;D=/mnt/d (unset: C is /)\n";
-
-bool tool_handle_options(int argc, char** argv, std::string_view program, std::string_view help) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            std::fwrite(help.data(), 1, help.size(), stdout);
-            return true;
-        }
-        if (arg == "--version") {
-            std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(),
-                        WIREKIN_VERSION);
-            return true;
-        }
-    }
-    return false;
-}

@@ -1,23 +1,33 @@
 // The local login (asks on the local screen who is playing) and the fixed
 // system login, which replace a drop file when no BBS started the door.
 #include <cstdint>
+#include <string>
 
 #include "console/console.h"
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
+#include "doorkit/door/door_start.h"
 
 namespace {
 
-constexpr std::string_view kLoginTitle = " Wirekins: the Role Playing Game, Local Login: ";
+constexpr std::string_view kGameTitle = "Wirekins: the Role Playing Game";
+// 2 + 16 + 61 = 79 columns: a full 80-column row would wrap before its line end.
+constexpr std::size_t kLongestTitle = 61;
+
+std::string& program_title() {
+    static std::string title(kGameTitle);
+    return title;
+}
 
 // The title between vertical lines, in a box of CP437 line characters.
 void write_login_box() {
-    const std::string run(kLoginTitle.size(), '\xC4');
+    const std::string text = " " + program_title() + ", Local Login: ";
+    const std::string run(text.size(), '\xC4');
     con_write_line();
     con_write_line("\xDA" + run + "\xBF");
-    con_write_line("\xB3" + std::string(kLoginTitle) + "\xB3");
+    con_write_line("\xB3" + text + "\xB3");
     con_write_line("\xC0" + run + "\xD9");
     con_write_line();
 }
@@ -28,6 +38,10 @@ std::string prompt_line() {
 }
 
 }  // namespace
+
+void door_set_login_title(std::string_view title) {
+    program_title() = title.empty() ? kGameTitle : title.substr(0, kLongestTitle);
+}
 
 void drop_local_login() {
     DoorSession& s = door_session;

@@ -15,6 +15,11 @@ void door_set_command_line(int argc, char** argv);
 // True when "--check" was on the command line.
 bool door_check_mode();
 
+// The program's name in the local login box: the box then reads
+// " <title>, Local Login: ". Titles are cut to 61 characters so that the box
+// fits the screen; an empty title (or no call) keeps the game's own title.
+void door_set_login_title(std::string_view title);
+
 // Reads the configuration, opens the port unless the session is local,
 // probes for RIP and sets up the console; returns with the door ready or
 // ends the program.

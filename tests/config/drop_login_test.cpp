@@ -4,6 +4,7 @@
 
 #include "config_test_util.h"
 #include "doorkit/config/drop_read.h"
+#include "doorkit/door/door_start.h"
 
 namespace {
 
@@ -48,6 +49,26 @@ TEST_F(DropLogin, BoxAndPrompt) {
     EXPECT_EQ(door_session.graphics_mode, 3);
     EXPECT_EQ(door_session.time_left, 120);
     EXPECT_EQ(door_session.security_level, 255);
+}
+
+TEST_F(DropLogin, ProgramTitleInTheBox) {
+    struct TitleCase {
+        std::string title, shown;
+    };
+    const TitleCase cases[] = {
+        {"Hello Door", " Hello Door, Local Login: "},
+        {std::string(70, 'T'), " " + std::string(61, 'T') + ", Local Login: "},
+        {"", " Wirekins: the Role Playing Game, Local Login: "},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        door_set_login_title(c.title);
+        con_feed_keys("\r");
+        drop_read();
+        EXPECT_EQ(rows(4)[2], "\xB3" + c.shown + "\xB3") << c.title;
+        EXPECT_EQ(rows(4)[1], "\xDA" + std::string(c.shown.size(), '\xC4') + "\xBF") << c.title;
+        EXPECT_EQ(con_row_text(5), std::string(80, ' ')) << "the box fits its rows";
+    }
 }
 
 TEST_F(DropLogin, EmptyAnswerGivesTheControlFileSysop) {
