@@ -3,7 +3,7 @@
 # man pages and the docs. Tests and benchmarks have no install rules.
 include(CMakePackageConfigHelpers)
 
-set(WIREKIN_KIT_LIBRARIES doorkit platform console common)  # link order
+set(WIREKIN_KIT_LIBRARIES doorkit_door doorkit_config doorkit_comm platform console common)  # link order
 foreach(lib ${WIREKIN_KIT_LIBRARIES})
   # Installed beside other software's libraries: a name of our own.
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME wirekin_${lib})

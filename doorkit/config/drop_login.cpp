@@ -7,8 +7,8 @@
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_login.h"
 #include "doorkit/config/drop_read.h"
-#include "doorkit/door/door_start.h"
 
 namespace {
 

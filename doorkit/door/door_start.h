@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "doorkit/config/drop_login.h"
+
 // Stores the program's command line for the kit (the program's main calls it
 // before door_start); the configuration reads the stored parameters as its
 // parameters 1 to n. A "--check" parameter is taken off and remembered: the
@@ -14,11 +16,6 @@
 void door_set_command_line(int argc, char** argv);
 // True when "--check" was on the command line.
 bool door_check_mode();
-
-// The program's name in the local login box: the box then reads
-// " <title>, Local Login: ". Titles are cut to 61 characters so that the box
-// fits the screen; an empty title (or no call) keeps the game's own title.
-void door_set_login_title(std::string_view title);
 
 // Reads the configuration, opens the port unless the session is local,
 // probes for RIP and sets up the console; returns with the door ready or
