@@ -19,8 +19,10 @@ from test_remote import (
     RIP_QUERY,
     PtyDoor,
     TelnetCaller,
+    TelnetClient,
     free_tcp_port,
     make_door_dir,
+    wait_listening,
 )
 
 HERE = os.path.dirname(__file__)
@@ -237,4 +239,24 @@ def test_detect_finds_the_terminal_and_hides_its_answer(tmp_path, cleanup, kind)
         waited = caller.arrival_of(RIP_QUERY) - caller.arrival_of(PROBE)
         assert waited < 2.5, waited
     caller.send("0")
+    assert door.finish() == 0
+
+
+@pytest.mark.skipif(not os.path.exists("/usr/bin/telnet"), reason="no telnet client")
+def test_detect_through_debian_telnet_in_a_utf8_terminal(tmp_path, cleanup):
+    """The probe's answer comes from the terminal the telnet client runs in,
+    through the client: the line finds UTF-8 and the screens land in place."""
+    shutil.copy(DISPLAY_DAT, tmp_path / "DISPLAY.DAT")
+    port = free_tcp_port()
+    door = PtyDoor(make_door_dir(tmp_path), {"VESTRA_COM1": f"listen:127.0.0.1:{port},detect"})
+    cleanup.append(door)
+    assert wait_listening(port)
+    client = TelnetClient(port)
+    cleanup.append(client)
+    client.screen.write_process_input = lambda text: client.type(text)  # the terminal answers
+    assert client.wait_for(b"(0) Quit"), client.raw
+    assert CLEAR_AND_HOME in client.raw
+    settle(door, client)
+    assert client.text().splitlines()[19].startswith("  (0) Quit"), client.text()
+    client.type("0")
     assert door.finish() == 0

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/line.h"
@@ -56,6 +57,21 @@ TEST(LineSuffixes, TwiceIsAnOpenError) {
     std::string error;
     EXPECT_EQ(line_open("fd:0,utf8,detect", error), nullptr);
     EXPECT_NE(error.find("detect"), std::string::npos) << error;
+}
+
+// A caller on standard input and output keeps the local console headless
+// whatever suffixes follow "stdio".
+TEST(LineSuffixes, StdioWithACharsetKeepsTheConsoleHeadless) {
+    for (const char* value : {"stdio,utf8", "stdio,detect,raw"}) {
+        SCOPED_TRACE(value);
+        ::unsetenv("WIREKIN_CONSOLE");
+        ::setenv("VESTRA_COM4", value, 1);
+        lines_prepare_console();
+        ASSERT_NE(std::getenv("WIREKIN_CONSOLE"), nullptr);
+        EXPECT_STREQ(std::getenv("WIREKIN_CONSOLE"), "none");
+    }
+    ::unsetenv("VESTRA_COM4");
+    ::setenv("WIREKIN_CONSOLE", "none", 1);
 }
 
 // ---------------------------------------------------------------------------
