@@ -81,3 +81,9 @@ void CursorReportFilter::input(const std::uint8_t* in, std::size_t n, std::strin
 void CursorReportFilter::release(std::string& data) {
     give_back(data);
 }
+
+std::string CursorReportFilter::erase() const {
+    const int used =
+        answered() && column_ - 1 <= kCharsetProbeCells ? column_ - 1 : kCharsetProbeCells;
+    return "\r" + std::string(static_cast<std::size_t>(used), ' ') + "\r";
+}

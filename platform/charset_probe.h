@@ -14,10 +14,9 @@
 
 // To the start of the row, "é" in UTF-8, then a cursor position request.
 inline constexpr std::string_view kCharsetProbe = "\r\xC3\xA9\x1b[6n";
-// Blanks what the probe may have left (the é as one or two cells, and "[6n"
-// on a terminal that shows what it does not understand) and goes back to the
-// start of the row.
-inline constexpr std::string_view kCharsetProbeErase = "\r        \r";
+// The most cells the probe can have used: "é" as two glyphs and "[6n" with a
+// glyph for ESC, on a terminal that shows what it does not understand.
+inline constexpr int kCharsetProbeCells = 8;
 // The column of the report that means UTF-8.
 inline constexpr int kUtf8ReportColumn = 2;
 
@@ -30,6 +29,9 @@ class CursorReportFilter {
     // Gives a report begun but not finished back as data: the wait is over.
     void release(std::string& data);
     bool answered() const { return column_ > 0; }
+    // Blanks the cells the probe used (all it may have used when there was
+    // no answer) and goes back to the start of the row.
+    std::string erase() const;
     // The reported column (1 = leftmost); 0 before an answer.
     int column() const { return column_; }
 

@@ -40,6 +40,8 @@ class LineTranslation {
     // The probe is over, answered or not: the character set follows from the
     // answer, and what the caller typed meanwhile is appended to `in`.
     void end_probe(std::string& in, long long now_ms);
+    // What blanks the probe again, once it is over.
+    std::string probe_erase() const { return report_.erase(); }
 
   private:
     void translate(const std::string& bytes, std::string& in);

@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include <string>
+
 #include "platform/line_fd.h"
 #include "platform/line_late_flush.h"
 
@@ -26,7 +28,7 @@ void FdLine::probe_charset() {
         if (::poll(&p, 1, static_cast<int>(left)) > 0) poll_input();
     }
     charset_.end_probe(in_, line_clock_ms());
-    write(reinterpret_cast<const std::uint8_t*>(kCharsetProbeErase.data()),
-          kCharsetProbeErase.size());
+    const std::string erase = charset_.probe_erase();
+    write(reinterpret_cast<const std::uint8_t*>(erase.data()), erase.size());
     flush();
 }

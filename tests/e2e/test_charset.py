@@ -30,7 +30,9 @@ RECORDING = os.path.join(HERE, "recordings", "listen_menu_download.bin")
 DISPLAY_DAT = os.path.join(HERE, "..", "..", "examples", "DISPLAY.DAT")
 
 PROBE = b"\r\xc3\xa9\x1b[6n"
-PROBE_ERASE = b"\r        \r"
+# The probe blanked again: the cells it used, or all it may have used.
+PROBE_ERASE = {"utf8": b"\r \r", "cp437": b"\r  \r", "silent": b"\r        \r",
+               "late": b"\r        \r"}
 CLEAR_AND_HOME = b"\x1b[2J\x1b[H"
 RIP_ANSWER = b"RIPSCRIP015400"
 SAVE_PROMPT = b"Do you want to save"
@@ -221,8 +223,8 @@ def test_detect_finds_the_terminal_and_hides_its_answer(tmp_path, cleanup, kind)
     # The probe comes first, is erased again, and only then does the door
     # speak: the RIP query opens its session.
     assert data.startswith(PROBE), data[:40]
-    assert data.index(PROBE_ERASE) == len(PROBE)
-    assert data.index(RIP_QUERY) > len(PROBE + PROBE_ERASE)
+    assert data.index(PROBE_ERASE[kind]) == len(PROBE)
+    assert data.index(RIP_QUERY) > len(PROBE + PROBE_ERASE[kind])
     # The answer never reached the door: the RIP answer after it was read
     # whole, and the menu came once, with no key from the report after it.
     assert door.wait_for("Rip Detected"), door.text()

@@ -217,6 +217,26 @@ TEST(CursorReportFilter, TakesOutTheFirstReport) {
     }
 }
 
+// The probe is blanked over the cells the answer says it used; without an
+// answer over all it may have used.
+TEST(CursorReportFilter, EraseCoversTheProbe) {
+    struct Case {
+        std::string answer, erase;
+    };
+    const Case cases[] = {
+        {"\x1b[1;2R", "\r \r"},
+        {"\x1b[1;3R", "\r  \r"},
+        {"", "\r        \r"},
+        {"\x1b[1;80R", "\r        \r"},  // a cursor that was not where we put it
+    };
+    for (const Case& c : cases) {
+        CursorReportFilter f;
+        std::string data;
+        f.input(u8(c.answer), c.answer.size(), data);
+        EXPECT_EQ(f.erase(), c.erase) << c.answer;
+    }
+}
+
 TEST(CursorReportFilter, UnfinishedReportIsGivenBack) {
     CursorReportFilter f;
     std::string data;

@@ -178,10 +178,11 @@ TEST(LineCharsetOnSocket, DetectReadsTheAnswer) {
         std::string caller_answers;
         LineCharset charset;
         std::string program_reads;
+        std::string erase;  // the cells the probe used, blanked again
     };
     const Case cases[] = {
-        {"UTF-8 terminal", "x\x1b[7;2R\xc3\xa9", LineCharset::kUtf8, "x\x82"},
-        {"CP437 terminal", "x\x1b[7;3R\x82", LineCharset::kCp437, "x\x82"},
+        {"UTF-8 terminal", "x\x1b[7;2R\xc3\xa9", LineCharset::kUtf8, "x\x82", "\r \r"},
+        {"CP437 terminal", "x\x1b[7;3R\x82", LineCharset::kCp437, "x\x82", "\r  \r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +194,7 @@ TEST(LineCharsetOnSocket, DetectReadsTheAnswer) {
         EXPECT_TRUE(line->charset_detected());
         EXPECT_EQ(door_reads(*line, c.program_reads.size()), c.program_reads);
         door_writes(*line, "menu");
-        const std::string want = "\r\xc3\xa9\x1b[6n\r        \rmenu";
+        const std::string want = "\r\xc3\xa9\x1b[6n" + c.erase + "menu";
         EXPECT_EQ(pair.caller_receives(want.size()), want);
         line->close();
     }
