@@ -2,7 +2,8 @@
 // A line: the byte stream with a carrier that a serial port, the FOSSIL
 // service and the DigiDriver service run over. Port n (1 = COM1) uses the
 // line named by VESTRA_COM<n>: a device path, "stdio", "fd:N",
-// "listen:HOST:PORT" or "connect:HOST:PORT", TCP ones optionally ",raw".
+// "listen:HOST:PORT" or "connect:HOST:PORT", TCP ones optionally ",raw",
+// any of them with the caller's character set: ",cp437", ",utf8", ",detect".
 //
 // Reads never block. Writes are buffered and go out at every wait (flush),
 // when the buffer grows large, and at close, so a byte costs no system call.
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/charset.h"
 
 class Line {
   public:
@@ -48,6 +51,15 @@ class Line {
     // has no carrier afterwards.
     virtual void close() = 0;
 
+    // The caller's character set, from the value's suffix (line_open sets
+    // it before anything else is written); kDetect sends the probe and waits
+    // for the terminal's answer, at most about a second.
+    virtual void set_charset(LineCharset /*setting*/) {}
+    // The character set in use: kCp437 or kUtf8.
+    virtual LineCharset charset() const { return LineCharset::kCp437; }
+    // The character set was found by the probe of a ,detect line.
+    virtual bool charset_detected() const { return false; }
+
     void write_byte(std::uint8_t b) { write(&b, 1); }
 };
 
@@ -64,6 +76,9 @@ Line* line_for_port(int n);
 Line* line_if_open(int n);
 // The value VESTRA_COM<n> names (the default device when unset).
 std::string line_value_for_port(int n);
+// What the probe of port n's ,detect line found, "utf8" or "cp437", for the
+// door log; empty when the line is not open or its value names the set.
+std::string_view line_detected_charset(int n);
 
 // Puts a line in place of port n's (tests: a scripted line); nullptr forgets
 // it, so the next line_for_port opens from the environment again. UART n

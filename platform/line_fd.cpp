@@ -161,12 +161,15 @@ void FdLine::poll_input() {
         in_pos_ = 0;
     }
     const auto n = static_cast<std::size_t>(got);
+    const std::size_t fresh = in_.size();
     if (setup_.telnet == TelnetMode::kNone) {
         in_.append(reinterpret_cast<const char*>(buf), n);
+        charset_.input(in_, fresh, line_clock_ms());
         return;
     }
     std::string replies;
     filter_.input(buf, n, in_, replies);
+    charset_.input(in_, fresh, line_clock_ms());
     if (!replies.empty()) {
         out_ += replies;
         flush();
@@ -184,6 +187,9 @@ std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {
     LineCode busy;
     if (closed_ || gone_ || n == 0) return;
+    const std::string_view text = charset_.output(buf, n);
+    buf = reinterpret_cast<const std::uint8_t*>(text.data());
+    n = text.size();
     const long long now = line_clock_ms();
     if (out_.empty()) {
         out_since_ms_ = now;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/line.h"
+#include "platform/line_charset.h"
 #include "platform/telnet.h"
 
 // How the line knows the caller is there.
@@ -54,6 +55,9 @@ class FdLine : public Line {
     int poll_fd() const override;
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
     void close() override;
+    void set_charset(LineCharset setting) override;
+    LineCharset charset() const override { return charset_.charset(); }
+    bool charset_detected() const override { return charset_.detected(); }
 
     // Restores a terminal line's modes (the exit handler calls this).
     void restore_terminal();
@@ -70,9 +74,11 @@ class FdLine : public Line {
     void shut_down_connection();
     bool check_modem_lines();
     void check_hangup();
+    void probe_charset();
 
     FdLineSetup setup_;
     TelnetFilter filter_;
+    LineTranslation charset_;
     std::string in_;
     std::size_t in_pos_ = 0;
     std::string out_;  // bytes for the wire, framing applied

@@ -1,5 +1,6 @@
 // Opening a line from its VESTRA_COM<n> value: device paths, stdio, fd:N,
-// listen:HOST:PORT and connect:HOST:PORT, with the ,raw suffix.
+// listen:HOST:PORT and connect:HOST:PORT, with the ,raw suffix and the
+// caller's character set.
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -17,6 +18,7 @@
 
 #include "console/console.h"
 #include "platform/line_fd.h"
+#include "platform/line_suffix.h"
 
 namespace {
 
@@ -221,14 +223,7 @@ bool parse_fd(std::string_view s, int& fd) {
     return ec == std::errc() && end == s.data() + s.size() && fd >= 0;
 }
 
-}  // namespace
-
-std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
-    bool raw = false;
-    if (value.size() >= 4 && value.substr(value.size() - 4) == ",raw") {
-        raw = true;
-        value.remove_suffix(4);
-    }
+std::unique_ptr<Line> open_value(std::string_view value, bool raw, std::string& error) {
     if (value == "stdio") {
         con_use_headless();
         FdLineSetup s;
@@ -250,4 +245,16 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
     if (!value.empty() && value.front() == '/') return open_device(std::string(value), error);
     error = "not a device path, stdio, fd:N, listen:HOST:PORT or connect:HOST:PORT";
     return nullptr;
+}
+
+}  // namespace
+
+// The character set comes last: a ,detect line's probe needs the line in
+// raw mode and the telnet offers sent.
+std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
+    LineSuffixes suffixes;
+    if (!line_take_suffixes(value, suffixes, error)) return nullptr;
+    auto line = open_value(value, suffixes.raw, error);
+    if (line) line->set_charset(suffixes.charset);
+    return line;
 }

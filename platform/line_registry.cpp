@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "platform/line.h"
+#include "platform/line_suffix.h"
 #include "platform/uart16550.h"
 
 namespace {
@@ -87,6 +88,12 @@ Line* line_if_open(int n) {
     return valid(n) ? slots[static_cast<std::size_t>(n)].line.get() : nullptr;
 }
 
+std::string_view line_detected_charset(int n) {
+    const Line* line = line_if_open(n);
+    if (!line || !line->charset_detected()) return {};
+    return line->charset() == LineCharset::kUtf8 ? "utf8" : "cp437";
+}
+
 void line_set_for_port(int n, std::unique_ptr<Line> line) {
     if (!valid(n)) return;
     uart_model_attach(n, nullptr);  // the UART takes the new line at its next access
@@ -131,7 +138,10 @@ void lines_prepare_console() {
     for (int n = 1; n <= kMaxPorts; ++n) {
         const std::string name = "VESTRA_COM" + std::to_string(n);
         const char* v = std::getenv(name.c_str());
-        if (v && (std::string_view(v) == "stdio" || std::string_view(v) == "stdio,raw")) {
+        std::string_view value = v ? v : "";
+        LineSuffixes suffixes;
+        std::string error;
+        if (v && line_take_suffixes(value, suffixes, error) && value == "stdio") {
             setenv("WIREKIN_CONSOLE", "none", 1);
             return;
         }

@@ -94,6 +94,7 @@ void open_port(CountedString<255>& identification) {
         com_select_internal();
     }
     door_open_comm();
+    door_note_charset();
     if (com_open_ok) return;
     con_write_line();
     if (s.use_fossil) {

@@ -1,0 +1,34 @@
+// The character set of a descriptor line: set from the value's suffix, or
+// found by the probe of a ,detect line before the program's first output.
+
+#include <poll.h>
+
+#include <string>
+
+#include "platform/line_fd.h"
+#include "platform/line_late_flush.h"
+
+void FdLine::set_charset(LineCharset setting) {
+    LineCode busy;
+    charset_.set(setting);
+    if (charset_.probing()) probe_charset();
+}
+
+// The answer is read through the line's own input path, so telnet framing
+// is removed and negotiation answered meanwhile; keys the caller types
+// before the answer reach the program afterwards, the report never.
+void FdLine::probe_charset() {
+    write(reinterpret_cast<const std::uint8_t*>(kCharsetProbe.data()), kCharsetProbe.size());
+    flush();
+    const long long end = line_clock_ms() + kCharsetProbeWaitMs;
+    while (!charset_.answered() && !gone_ && !closed_) {
+        const long long left = end - line_clock_ms();
+        if (left <= 0) break;
+        pollfd p{setup_.in_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) > 0) poll_input();
+    }
+    charset_.end_probe(in_, line_clock_ms());
+    const std::string erase = charset_.probe_erase();
+    write(reinterpret_cast<const std::uint8_t*>(erase.data()), erase.size());
+    flush();
+}
