@@ -92,7 +92,7 @@ TEST_F(RenderReplayTest, EveryFrameBringsTheTerminalToTheModel) {
             con_reset_for_tests();
             TermRenderer render(t.caps);
             render.resize(t.rows, t.cols);
-            VtermScreen term(true, t.rows, t.cols);
+            VtermScreen term(t.rows, t.cols);
             std::mt19937 rng(seed);
             const int rows = std::min(t.rows, kScreenRows), cols = std::min(t.cols, kScreenCols);
             for (int step = 0; step < 200; ++step) {

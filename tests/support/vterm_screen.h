@@ -17,10 +17,9 @@ struct VtermCell {
 
 class VtermScreen {
   public:
-    // utf8 false: bytes 0xA0 to 0xFF are characters of their own value.
-    explicit VtermScreen(bool utf8, int rows = 25, int cols = 80)
-        : vt_(vterm_new(rows, cols), vterm_free) {
-        vterm_set_utf8(vt_.get(), utf8 ? 1 : 0);
+    // A UTF-8 terminal of the given size.
+    explicit VtermScreen(int rows = 25, int cols = 80) : vt_(vterm_new(rows, cols), vterm_free) {
+        vterm_set_utf8(vt_.get(), 1);
         screen_ = vterm_obtain_screen(vt_.get());
         vterm_screen_reset(screen_, 1);
     }
