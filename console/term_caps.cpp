@@ -68,6 +68,7 @@ bool term_caps_load(TermCaps& c, int fd) {
     c.el = cap("el", "");
     c.ech = c.ansi_moves && cap("ech", "") == "\x1b[%p1%dX";
     c.bce = tigetflag("bce") > 0;
+    c.rep = c.ansi_moves && cap("rep", "") == "%p1%c\x1b[%p2%{1}%-%db";
     c.clear = cap("clear", c.clear);
     c.sgr0 = cap("sgr0", c.sgr0);
     c.bold = cap("bold", c.bold);

@@ -16,6 +16,7 @@ struct TermCaps {
     std::string el;   // erase to the end of the line; empty when missing
     bool ech = true;  // ESC [ n X erases n cells from the cursor
     bool bce = true;  // erasing fills with the current background colour
+    bool rep = true;  // ESC [ n b repeats the character just written n times
 
     // Moves the cursor to 0-based row and column.
     void cup(std::string& out, int row, int col) const;

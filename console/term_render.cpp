@@ -27,9 +27,13 @@ int background(int attr) {
     return attr & 0x70;
 }
 
+bool same_cell(ConCell a, ConCell b) {
+    return a.ch == b.ch && a.attr == b.attr;
+}
+
 bool looks_same(ConCell shown, ConCell want) {
     if (blank(shown) && blank(want)) return background(shown.attr) == background(want.attr);
-    return shown.ch == want.ch && shown.attr == want.attr;
+    return same_cell(shown, want);
 }
 
 // ESC [ n final, n left out when it is 1 (every use here defaults to 1).
@@ -235,6 +239,29 @@ int TermRenderer::erase_run(const ConScreen& screen, int y, int x, int hi, std::
     return n;
 }
 
+// A run of one character in one attribute: written once and repeated when
+// that is shorter. Returns the cells drawn, 0 when not worth it.
+int TermRenderer::repeat_run(const ConScreen& screen, int y, int x, int hi, std::string& out) {
+    const ConCell first = screen.cells[y][x];
+    if (!caps_.rep || blank(first)) return 0;
+    int end = x + 1;
+    while (end <= hi && same_cell(screen.cells[y][end], first)) ++end;
+    // Some terminals leave a repeat that stops just short of the last
+    // column with a wrap pending, so such a run ends one earlier.
+    if (end == cols_ - 1) --end;
+    const int n = end - x;
+    const std::size_t glyph = cp437_utf8(first.ch).size();
+    if (n < 2 || csi(n - 1, 'b').size() >= glyph * static_cast<std::size_t>(n - 1)) return 0;
+    put_cell(x, y, first, out);
+    out += csi(n - 1, 'b');
+    for (int i = x + 1; i < end; ++i) {
+        s_.cells[y][i] = first;
+        s_.valid[y][i] = true;
+    }
+    s_.x = end < cols_ ? end : -1;
+    return n;
+}
+
 // Rewrites the unchanged cells between the cursor and x when they need no
 // colour change and take fewer bytes than the move over them.
 bool TermRenderer::bridge(const ConScreen& screen, int y, int x, std::string& out) {
@@ -265,6 +292,10 @@ void TermRenderer::draw_row(const ConScreen& screen, int y, int lo, int hi, std:
             continue;
         }
         bridge(screen, y, x, out);
+        if (const int n = repeat_run(screen, y, x, hi, out)) {
+            x += n;
+            continue;
+        }
         put_cell(x, y, screen.cells[y][x], out);
         ++x;
     }

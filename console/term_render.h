@@ -43,6 +43,7 @@ class TermRenderer {
     void draw_row(const ConScreen& screen, int y, int lo, int hi, std::string& out);
     bool erase_tail(const ConScreen& screen, int y, int x, std::string& out);
     int erase_run(const ConScreen& screen, int y, int x, int hi, std::string& out);
+    int repeat_run(const ConScreen& screen, int y, int x, int hi, std::string& out);
     bool bridge(const ConScreen& screen, int y, int x, std::string& out);
     void clear_screen(const ConScreen& screen, std::string& out);
     void put_cell(int x, int y, ConCell c, std::string& out);

@@ -21,7 +21,7 @@ using RenderReplayTest = ConsoleTest;
 
 void random_operation(std::mt19937& rng) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    switch (pick(0, 9)) {
+    switch (pick(0, 10)) {
         case 0:
             con_goto_xy(pick(1, 80), pick(1, 25));
             break;
@@ -42,6 +42,10 @@ void random_operation(std::mt19937& rng) {
             break;
         case 6:
             con_write("\r\n");
+            break;
+        case 7:  // a run of one character, blanks included
+            con_write(std::string(static_cast<std::size_t>(pick(1, 50)),
+                                  static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255))));
             break;
         default: {
             std::string text(static_cast<std::size_t>(pick(1, 30)), ' ');
@@ -76,6 +80,7 @@ std::vector<TerminalCase> terminal_cases() {
     plain.ansi_moves = false;
     plain.ech = false;
     plain.el.clear();
+    plain.rep = false;
     TermCaps no_bce = ansi;  // erases leave the default background
     no_bce.bce = false;
     return {
@@ -104,7 +109,12 @@ TEST_F(RenderReplayTest, EveryFrameBringsTheTerminalToTheModel) {
                 for (int y = 0; y < rows; ++y) {
                     for (int x = 0; x < cols; ++x) {
                         ASSERT_TRUE(shows(term.cell(x, y), g_con.cells[y][x]))
-                            << "step " << step << " cell " << x + 1 << "," << y + 1;
+                            << "step " << step << " cell " << x + 1 << "," << y + 1 << " shows U+"
+                            << std::hex << static_cast<unsigned>(term.cell(x, y).ch) << " fore "
+                            << term.cell(x, y).fore << " back " << term.cell(x, y).back
+                            << ", the model " << static_cast<unsigned>(g_con.cells[y][x].ch)
+                            << " attr " << static_cast<unsigned>(g_con.cells[y][x].attr)
+                            << "; the frame: " << ::testing::PrintToString(out);
                     }
                 }
                 for (int y = 0; y < t.rows; ++y) {  // outside the model nothing is drawn
