@@ -10,6 +10,7 @@ first_sentence() {
        text { exit }
        END { sub(/\. .*/, ".", text); print text }' "$1"
 }
+missing=0
 {
   echo "# Code map"
   echo
@@ -27,7 +28,11 @@ first_sentence() {
       # A .cpp with a header of the same name is described by the header.
       if [ "${f##*.}" = cpp ] && [ -f "$base.h" ]; then continue; fi
       text=$(first_sentence "$f")
-      echo "- \`$f\`: ${text:-}"
+      if [ -z "$text" ]; then
+        echo "code-map: $f does not open with a comment saying what it is" >&2
+        missing=1
+      fi
+      echo "- \`$f\`: $text"
     done
   done
   echo
@@ -38,3 +43,4 @@ first_sentence() {
   echo "- \`bench/\`: \`bench_*.sh\` scripts (run by \`make bench\`) and their programs."
   echo "- \`fuzz/\`: libFuzzer targets \`fuzz_*.cpp\` with seeds in \`fuzz/seeds/\` (\`make fuzz\`)."
 } > docs/code-map.md
+[ "$missing" -eq 0 ]

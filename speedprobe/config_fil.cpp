@@ -1,3 +1,5 @@
+// Writing CONFIG.FIL with the modifier.
+
 #include "speedprobe/config_fil.h"
 
 #include <string>

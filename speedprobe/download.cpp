@@ -1,3 +1,5 @@
+// The simulated download loop, its screen, bar and percentage.
+
 #include "speedprobe/download.h"
 
 #include <cmath>

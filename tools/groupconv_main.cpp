@@ -1,3 +1,5 @@
+// groupconv's main: the options, then the conversion in the current directory.
+
 #include <string>
 
 #include "console/console.h"

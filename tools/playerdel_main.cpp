@@ -1,3 +1,6 @@
+// playerdel's main: the options, then the deletion dialogue in the current
+// directory.
+
 #include <string>
 
 #include "console/console.h"

@@ -1,3 +1,5 @@
+// --help and --version for the tools.
+
 #include "tools/tool_options.h"
 
 #include <cstdio>

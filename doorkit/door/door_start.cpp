@@ -1,3 +1,6 @@
+// door_start and door_exit_proc: the door's start-up in order, and its
+// shutdown.
+
 #include "doorkit/door/door_start.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "door_fixture.h"
-
 // door_output: text and numbers handed on to door_write per statement.
+
+#include "door_fixture.h"
 
 namespace {
 
