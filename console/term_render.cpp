@@ -348,6 +348,40 @@ void TermRenderer::place_cursor(const ConScreen& screen, std::string& out) {
     }
 }
 
+int TermRenderer::changed_cells(const ConScreen& screen) const {
+    int changed = 0;
+    for (int y = 0; y < vis_rows_; ++y) {
+        const ConDirtyRow& d = screen.dirty[y];
+        for (int x = d.lo; d.dirty && x <= std::min(d.hi, vis_cols_ - 1); ++x)
+            changed += needs(screen, y, x) ? 1 : 0;
+    }
+    return changed;
+}
+
+// The marked rows drawn over what the terminal shows; when a row's worth of
+// cells or more changed, also a clear with everything drawn on it, and the
+// shorter of the two is sent.
+void TermRenderer::draw_changes(ConScreen& screen, std::string& out) {
+    if (!can_clear() || changed_cells(screen) < vis_cols_) {
+        draw_rows(screen, false, out);
+        return;
+    }
+    const Shown before = s_;
+    std::string cells;
+    draw_rows(screen, false, cells);
+    const Shown after = s_;
+    s_ = before;
+    std::string cleared;
+    clear_screen(screen, cleared);
+    draw_rows(screen, true, cleared);
+    if (cleared.size() < cells.size()) {
+        out += cleared;
+    } else {
+        s_ = after;
+        out += cells;
+    }
+}
+
 void TermRenderer::frame(ConScreen& screen, std::string& out) {
     const std::size_t start = out.size();
     vis_rows_ = std::min(rows_, kScreenRows);
@@ -363,29 +397,7 @@ void TermRenderer::frame(ConScreen& screen, std::string& out) {
         clear_screen(screen, out);
         draw_rows(screen, true, out);
     } else {
-        int changed = 0;
-        for (int y = 0; y < vis_rows_; ++y) {
-            const ConDirtyRow& d = screen.dirty[y];
-            for (int x = d.lo; d.dirty && x <= std::min(d.hi, vis_cols_ - 1); ++x)
-                changed += needs(screen, y, x) ? 1 : 0;
-        }
-        std::string cells;
-        const Shown before = s_;
-        draw_rows(screen, false, cells);
-        if (can_clear() && changed >= vis_cols_) {
-            // Many changes: a clear and the model drawn on it may be shorter.
-            const Shown after = s_;
-            s_ = before;
-            std::string cleared;
-            clear_screen(screen, cleared);
-            draw_rows(screen, true, cleared);
-            if (cleared.size() < cells.size()) {
-                cells = std::move(cleared);
-            } else {
-                s_ = after;
-            }
-        }
-        out += cells;
+        draw_changes(screen, out);
     }
     for (ConDirtyRow& d : screen.dirty) d.dirty = false;
     full_ = false;

@@ -39,6 +39,8 @@ class TermRenderer {
     };
 
     bool needs(const ConScreen& screen, int y, int x) const;
+    int changed_cells(const ConScreen& screen) const;
+    void draw_changes(ConScreen& screen, std::string& out);
     void draw_rows(ConScreen& screen, bool all, std::string& out);
     void draw_row(const ConScreen& screen, int y, int lo, int hi, std::string& out);
     bool erase_tail(const ConScreen& screen, int y, int x, std::string& out);

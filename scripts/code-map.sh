@@ -39,6 +39,7 @@ missing=0
   echo "## Tests, benchmarks, fuzz targets"
   echo
   echo "- \`tests/<layer>/\`: GoogleTest programs, one per layer (\`*_test.cpp\`)."
+  echo "- \`tests/support/vterm_screen.h\`: libvterm as the real terminal that the console and door tests replay output on."
   echo "- \`tests/e2e/\`: black-box tests of the built programs in pseudo-terminals and over sockets; \`harness.py\` runs a program in a pty with a screen model."
   echo "- \`bench/\`: \`bench_*.sh\` scripts (run by \`make bench\`) and their programs."
   echo "- \`fuzz/\`: libFuzzer targets \`fuzz_*.cpp\` with seeds in \`fuzz/seeds/\` (\`make fuzz\`)."
