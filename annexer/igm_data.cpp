@@ -1,3 +1,6 @@
+// IGMDATA.DAT entries: the record an install appends and the rewrite that drops
+// it.
+
 #include "annexer/igm_data.h"
 
 #include <algorithm>

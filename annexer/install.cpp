@@ -1,3 +1,6 @@
+// Install and uninstall: the entry written to or taken out of the game's
+// IGMDATA.DAT.
+
 #include "annexer/install.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The installer's state for the whole run.
+
 #include "annexer/installer_state.h"
 
 InstallerState installer;

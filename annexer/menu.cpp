@@ -1,3 +1,5 @@
+// The installer's main menu loop and main().
+
 #include "annexer/menu.h"
 
 #include <cstdio>

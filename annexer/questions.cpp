@@ -1,3 +1,6 @@
+// The setup questions that locate the game and the IGM by searching a drive,
+// and the plain text questions.
+
 #include <climits>
 #include <cstdlib>
 #include <vector>

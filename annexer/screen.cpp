@@ -1,3 +1,5 @@
+// The small screen routines shared by the installer's screens.
+
 #include "annexer/screen.h"
 
 #include "common/record_file.h"

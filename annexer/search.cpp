@@ -1,3 +1,6 @@
+// The program search over a drive's tree, with the sysop's confirmation of each
+// find.
+
 #include "annexer/search.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// ANNEXER.DAT loaded at start, and the setup dialogue of menu entry S.
+
 #include "annexer/setup.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// ANNEXER.DAT's one record: field offsets, decoding and encoding.
+
 #include "annexer/setup_record.h"
 
 namespace {

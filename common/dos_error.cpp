@@ -1,3 +1,5 @@
+// Host errors mapped to DOS error numbers, and the run-time error report.
+
 #include "common/dos_error.h"
 
 #include <cerrno>

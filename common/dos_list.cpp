@@ -1,3 +1,6 @@
+// Directory listings in the DOS view: wildcard matching, relative opens and the
+// stat-free walk.
+
 #include "common/dos_list.h"
 
 #include <dirent.h>

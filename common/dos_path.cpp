@@ -1,3 +1,6 @@
+// DOS names turned into host paths: drives, separators and the case of existing
+// names.
+
 #include "common/dos_path.h"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// The list of temporary files removed on every way out of the program.
+
 #include "common/file_cleanup.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Fixed-size record files: reads, writes and block-wise scans.
+
 #include "common/record_file.h"
 
 #include <fcntl.h>

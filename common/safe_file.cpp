@@ -1,3 +1,6 @@
+// Whole-file replacement through a flushed temporary file renamed over the old
+// one.
+
 #include "common/safe_file.h"
 
 #include <fcntl.h>

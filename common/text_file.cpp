@@ -1,3 +1,5 @@
+// Text file reading and writing with DOS line ends and the 1Ah end mark.
+
 #include "common/text_file.h"
 
 #include <fcntl.h>

@@ -46,6 +46,7 @@ void TermCaps::cup(std::string& out, int row, int col) const {
 TermCaps term_caps_ansi() {
     TermCaps c;
     c.clear = "\x1b[H\x1b[2J";
+    c.el = "\x1b[K";
     c.sgr0 = "\x1b[0m";
     c.bold = "\x1b[1m";
     c.blink = "\x1b[5m";
@@ -63,6 +64,11 @@ bool term_caps_load(TermCaps& c, int fd) {
     c = term_caps_ansi();
     c.cup_cap = cup;
     c.ansi_cup = c.cup_cap == "\x1b[%i%p1%d;%p2%dH";
+    c.ansi_moves = c.ansi_cup && cap("cuf", "") == "\x1b[%p1%dC";
+    c.el = cap("el", "");
+    c.ech = c.ansi_moves && cap("ech", "") == "\x1b[%p1%dX";
+    c.bce = tigetflag("bce") > 0;
+    c.rep = c.ansi_moves && cap("rep", "") == "%p1%c\x1b[%p2%{1}%-%db";
     c.clear = cap("clear", c.clear);
     c.sgr0 = cap("sgr0", c.sgr0);
     c.bold = cap("bold", c.bold);

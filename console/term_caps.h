@@ -11,6 +11,12 @@ struct TermCaps {
     bool bright_by_bold = false;  // no 16 colours: bright foregrounds need bold
     bool ansi_cup = true;         // cursor moves are ESC [ row ; col H
     std::string cup_cap;          // otherwise the terminfo form
+    // Also ANSI: relative moves (CUU CUD CUF CUB, CHA) and merged SGR codes.
+    bool ansi_moves = true;
+    std::string el;   // erase to the end of the line; empty when missing
+    bool ech = true;  // ESC [ n X erases n cells from the cursor
+    bool bce = true;  // erasing fills with the current background colour
+    bool rep = true;  // ESC [ n b repeats the character just written n times
 
     // Moves the cursor to 0-based row and column.
     void cup(std::string& out, int row, int col) const;

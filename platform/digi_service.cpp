@@ -1,3 +1,5 @@
+// The DigiDriver stand-in: interrupt 14h functions over the lines.
+
 #include "platform/digi_service.h"
 
 #include "platform/fossil_service.h"

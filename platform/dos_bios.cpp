@@ -1,3 +1,5 @@
+// The DOS, multiplex, DESQview and BIOS interrupt stand-ins.
+
 #include "platform/dos_bios.h"
 
 #include <poll.h>

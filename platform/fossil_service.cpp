@@ -1,3 +1,5 @@
+// The FOSSIL stand-in: interrupt 14h functions over the lines.
+
 #include "platform/fossil_service.h"
 
 #include <poll.h>

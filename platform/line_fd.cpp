@@ -1,3 +1,6 @@
+// The descriptor line: reads, writes, carrier and speed over file descriptors
+// and sockets.
+
 #include "platform/line_fd.h"
 
 #include "platform/line_late_flush.h"

@@ -1,3 +1,5 @@
+// The late flush of the descriptor lines' buffered output.
+
 #include "platform/line_late_flush.h"
 
 #include <atomic>

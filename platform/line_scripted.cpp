@@ -1,3 +1,6 @@
+// ScriptedLine, the test line: scripted input, recorded output and a settable
+// carrier.
+
 #include "platform/line.h"
 
 std::string ScriptedLine::take_output() {

@@ -1,3 +1,5 @@
+// The two cascaded 8259 interrupt controllers.
+
 #include "platform/pic8259.h"
 
 namespace {

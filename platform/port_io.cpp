@@ -1,3 +1,5 @@
+// The port-I/O bus, the interrupt vector table and the interrupt flag.
+
 #include "platform/port_io.h"
 
 #include <array>

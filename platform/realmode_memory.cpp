@@ -1,3 +1,5 @@
+// The real-mode memory model and the register block of interrupt calls.
+
 #include "platform/realmode_memory.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The telnet filter of a TCP line: data out of the caller's bytes, and the
+// negotiation replies.
+
 #include "platform/telnet.h"
 
 namespace {

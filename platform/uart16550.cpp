@@ -1,3 +1,5 @@
+// The four 16550-style UARTs attached to the lines.
+
 #include "platform/uart16550.h"
 
 #include <array>

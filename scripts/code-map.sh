@@ -10,6 +10,7 @@ first_sentence() {
        text { exit }
        END { sub(/\. .*/, ".", text); print text }' "$1"
 }
+missing=0
 {
   echo "# Code map"
   echo
@@ -27,14 +28,20 @@ first_sentence() {
       # A .cpp with a header of the same name is described by the header.
       if [ "${f##*.}" = cpp ] && [ -f "$base.h" ]; then continue; fi
       text=$(first_sentence "$f")
-      echo "- \`$f\`: ${text:-}"
+      if [ -z "$text" ]; then
+        echo "code-map: $f does not open with a comment saying what it is" >&2
+        missing=1
+      fi
+      echo "- \`$f\`: $text"
     done
   done
   echo
   echo "## Tests, benchmarks, fuzz targets"
   echo
   echo "- \`tests/<layer>/\`: GoogleTest programs, one per layer (\`*_test.cpp\`)."
+  echo "- \`tests/support/vterm_screen.h\`: libvterm as the real terminal that the console and door tests replay output on."
   echo "- \`tests/e2e/\`: black-box tests of the built programs in pseudo-terminals and over sockets; \`harness.py\` runs a program in a pty with a screen model."
   echo "- \`bench/\`: \`bench_*.sh\` scripts (run by \`make bench\`) and their programs."
   echo "- \`fuzz/\`: libFuzzer targets \`fuzz_*.cpp\` with seeds in \`fuzz/seeds/\` (\`make fuzz\`)."
 } > docs/code-map.md
+[ "$missing" -eq 0 ]

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 pkgs=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libncurses-dev python3-pytest python3-pexpect python3-pyte socat telnet hyperfine
-      pkg-config groff man-db dpkg-dev)
+      libncurses-dev libvterm-dev pkg-config python3-pytest python3-pexpect python3-pyte socat
+      telnet hyperfine groff man-db dpkg-dev clang-tidy)
 need=()
 for pkg in "${pkgs[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

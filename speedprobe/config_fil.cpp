@@ -1,10 +1,13 @@
+// Writing CONFIG.FIL with the modifier.
+
 #include "speedprobe/config_fil.h"
 
+#include <string>
+
 #include "common/safe_file.h"
-#include "speedprobe/number_format.h"
 
 std::string config_fil_content(std::int16_t modifier) {
-    return format_integer(modifier) + "\r\n";
+    return std::to_string(modifier) + "\r\n";
 }
 
 void write_config_fil(std::int16_t modifier) {

@@ -1,3 +1,5 @@
+// The simulated download loop, its screen, bar and percentage.
+
 #include "speedprobe/download.h"
 
 #include <cmath>
@@ -5,7 +7,6 @@
 
 #include "doorkit/door/door.h"
 #include "speedprobe/letter_draw.h"
-#include "speedprobe/number_format.h"
 #include "speedprobe/speed_table.h"
 
 std::uint64_t download_steps = 0;
@@ -24,9 +25,9 @@ void draw_download_screen(const std::string& name, const Real6& file_size) {
     door_goto_xy(30, 14);
     door_write(name);
     door_goto_xy(30, 15);
-    door_output << format_fixed0(real6_value(file_size));
+    door_output << door_fixed(real6_value(file_size));
     door_goto_xy(30, 17);
-    door_output << format_integer(speed_test.modem_speed);
+    door_output << door_int(speed_test.modem_speed);
     door_write(" baud");
 }
 
@@ -95,7 +96,7 @@ void simulate_download(const Real6& file_size) {
         door_set_color(14, 0);
         door_goto_xy(30, 16);
         clamp_progress(progress);
-        door_output << format_fixed0(progress * kHundred);
+        door_output << door_fixed(progress * kHundred);
         door_write("%");
         if (progress >= 1.0L) break;
     }

@@ -1,3 +1,5 @@
+// The letter generator of the simulated file names.
+
 #include "speedprobe/letter_draw.h"
 
 std::uint32_t letter_seed = 0;

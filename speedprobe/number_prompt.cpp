@@ -1,3 +1,5 @@
+// The size and modifier prompts on the local keyboard.
+
 #include "speedprobe/number_prompt.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Real6 storage, reading and rounding.
+
 #include "speedprobe/real6.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The speed table and the speed test's program state.
+
 #include "speedprobe/speed_table.h"
 
 #include <cstdlib>

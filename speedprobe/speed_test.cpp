@@ -1,3 +1,5 @@
+// The speed test's flow from door start-up to the sysop quitting.
+
 #include "speedprobe/speed_test.h"
 
 #include "console/console.h"

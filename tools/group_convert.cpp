@@ -1,3 +1,5 @@
+// groupconv's conversion of GROUPS.DAT into GROUPS.NEW.
+
 #include "tools/group_convert.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// playerdel's search by name and the deletion of one PLAYER.DAT record.
+
 #include "tools/player_delete.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The operations table of each comm driver.
+
 #include "doorkit/comm/com_drivers.h"
 
 #include "doorkit/comm/digi.h"

@@ -1,3 +1,6 @@
+// The comm front end: the door's port calls routed to the selected driver
+// (internal UART, FOSSIL or DigiDriver), which tests can replace.
+
 #include <algorithm>
 #include <cctype>
 #include <string>

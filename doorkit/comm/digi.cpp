@@ -1,3 +1,5 @@
+// The DigiDriver calls on interrupt 14h.
+
 #include "doorkit/comm/digi.h"
 
 #include <utility>

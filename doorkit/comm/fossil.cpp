@@ -1,3 +1,5 @@
+// The FOSSIL calls on interrupt 14h.
+
 #include "doorkit/comm/fossil.h"
 
 #include <utility>

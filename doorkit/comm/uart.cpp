@@ -1,3 +1,6 @@
+// The kit's own UART driver: port set-up, the interrupt handler and the two
+// ring buffers.
+
 #include "doorkit/comm/uart.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The bound on the UART driver's waits for its interrupt handler.
+
 #include "doorkit/comm/uart_stall.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The "--check" report of the configuration read.
+
 #include "doorkit/config/ctl_check.h"
 
 #include <string_view>

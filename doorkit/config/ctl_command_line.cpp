@@ -1,3 +1,5 @@
+// Parsing of the door's command line.
+
 #include "doorkit/config/ctl_command_line.h"
 
 #include <cstdint>

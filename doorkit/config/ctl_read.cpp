@@ -1,3 +1,6 @@
+// Reading the control file's keyword lines over the defaults and the command
+// line.
+
 #include "doorkit/config/ctl_read.h"
 
 #include <array>

@@ -11,7 +11,7 @@
 // file, applies the login override; ends the program on a fatal error.
 void ctl_read(std::string_view control_file_name);
 
-// The built-in defaults of step 1.
+// The built-in defaults, set before the command line and the control file are read.
 void ctl_set_defaults();
 // directory + base name + ctl_name_suffix + extension.
 std::string ctl_file_name(std::string_view control_file_name);

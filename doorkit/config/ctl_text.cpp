@@ -1,3 +1,5 @@
+// Number, word and upper-case helpers for the configuration texts.
+
 #include "doorkit/config/ctl_text.h"
 
 #include <limits>

@@ -1,3 +1,5 @@
+// The session state and its start values.
+
 #include "doorkit/config/door_session.h"
 
 namespace {

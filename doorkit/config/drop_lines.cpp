@@ -1,3 +1,5 @@
+// The numbered lines of a text drop file.
+
 #include "doorkit/config/drop_lines.h"
 
 #include "common/text_file.h"

@@ -1,3 +1,5 @@
+// drop_read: the dispatch on bbs_type to the drop file readers and logins.
+
 #include "doorkit/config/drop_read.h"
 
 #include "console/console.h"

@@ -22,7 +22,8 @@ std::string drop_upper(std::string_view text);
 void drop_split_name(std::string_view text, std::string& first, std::string& last);
 // "1" to "9", "A" to "Z" for 10 to 35, else decimal digits.
 std::string drop_node_suffix(int n);
-// Upper case, then the time cap by max_time (steps 3 and 4 of drop_read).
+// What every drop file reader ends with: the names upper-cased, then
+// time_left capped by max_time.
 void drop_finish();
 
 // Text readers: open the file (or end through drop_fatal), then parse.

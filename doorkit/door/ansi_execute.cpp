@@ -1,8 +1,8 @@
-#include "console/console.h"
-#include "doorkit/door/ansi_local.h"
-
 // Execution of one collected sequence: cursor commands, position, and the
 // attribute loop that "m" and "J" share.
+
+#include "console/console.h"
+#include "doorkit/door/ansi_local.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// The local ANSI interpreter: collecting sequences and writing text to the
+// console.
+
 #include "doorkit/door/ansi_local.h"
 
 #include <array>

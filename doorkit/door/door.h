@@ -47,8 +47,9 @@ struct DoorInt {
     long long value;
     int width;
 };
-// Fixed-point: rounded (halves away from zero) from the value's
-// 18-significant-digit decimal form, right-aligned in width.
+// Fixed-point: the value's exact decimal expansion rounded to 18 significant
+// digits, that rounded to `decimals` (0 to 30) places, each time halves away
+// from zero; right-aligned in width. No number reads "NAN", "INF" or "-INF".
 inline DoorFixed door_fixed(long double value, int width = 0, int decimals = 0) {
     return {value, width, decimals};
 }

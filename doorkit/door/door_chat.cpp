@@ -1,11 +1,11 @@
+// Chat between the sysop and the caller in rows 19-24, echoed to both sides,
+// with word wrap and one colour for each side's typing.
+
 #include <string>
 
 #include "console/console.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_status.h"
-
-// Chat between the sysop and the caller in rows 19-24, echoed to both sides,
-// with word wrap and one colour for each side's typing.
 
 namespace {
 

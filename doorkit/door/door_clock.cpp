@@ -1,7 +1,7 @@
+// The door's clock: elapsed time since the start and the minutes left.
+
 #include "console/console.h"
 #include "doorkit/door/door.h"
-
-// The door's clock: elapsed time since the start and the minutes left.
 
 namespace {
 

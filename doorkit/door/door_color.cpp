@@ -1,11 +1,11 @@
+// Colour changes: remote SGR sequences chosen from the colour sent last,
+// console attributes locally.
+
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "doorkit/door/door.h"
-
-// Colour changes: remote SGR sequences chosen from the colour sent last,
-// console attributes locally.
 
 namespace {
 

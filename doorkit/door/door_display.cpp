@@ -1,3 +1,6 @@
+// Display files: one lettered section of a text file, raw to the caller and
+// through the local ANSI interpreter on the local screen.
+
 #include <sys/stat.h>
 
 #include <array>
@@ -6,9 +9,6 @@
 
 #include "common/dos_path.h"
 #include "doorkit/door/door.h"
-
-// Display files: one lettered section of a text file, raw to the caller and
-// through the local ANSI interpreter on the local screen.
 
 namespace {
 

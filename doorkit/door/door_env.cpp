@@ -1,3 +1,6 @@
+// Multitasker detection, its start-up report, time-slice release and the local
+// cursor shape.
+
 #include "doorkit/door/door_env.h"
 
 #include <array>

@@ -1,11 +1,11 @@
+// Key input from the remote caller and the local keyboard in one polling loop.
+
 #include <chrono>
 
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
-
-// Key input from the remote caller and the local keyboard in one polling loop.
 
 namespace {
 

@@ -1,11 +1,11 @@
+// Text output to both sides, cursor moves, clears and the line count.
+
 #include <string>
 
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
-
-// Text output to both sides, cursor moves, clears and the line count.
 
 namespace {
 

@@ -1,3 +1,6 @@
+// door_start and door_exit_proc: the door's start-up in order, and its
+// shutdown.
+
 #include "doorkit/door/door_start.h"
 
 #include <cstdio>
@@ -31,7 +34,9 @@ void print_check_report() {
     std::fflush(stdout);
 }
 
-// Steps 1 to 8: the state before the configuration is read.
+// The session before the configuration is read: the video mode saved, the
+// flags and colours at their start values, the window above the status
+// row, the exit procedure installed and the port table taken over.
 void start_console_and_state() {
     DoorSession& s = door_session;
     ansi_reset();
@@ -62,7 +67,8 @@ void start_console_and_state() {
     }
 }
 
-// Steps 10 to 13: console layout, start time, drop file or login.
+// The console layout, the start time, and the caller from the drop file or
+// the local login.
 void configure_caller() {
     DoorSession& s = door_session;
     s.screen_rows = 25;
@@ -76,7 +82,8 @@ void configure_caller() {
     drop_read();
 }
 
-// Steps 14 to 16: the comm driver and the port, for a remote session.
+// The port table handed back to the kit; for a remote session the comm
+// driver chosen and the port opened, ending the program when it fails.
 void open_port(CountedString<255>& identification) {
     const DoorSession& s = door_session;
     ComPortTable table{};
@@ -115,14 +122,14 @@ void watch_carrier() {
     door_release_time_slice();
 }
 
-// Steps 17 and 18: RIP from /R on a local session, or from the caller's answer.
+// RIP from /R on a local session, or from the caller's answer to the probe.
 void settle_graphics_mode() {
     DoorSession& s = door_session;
     if (s.local_rip && s.local_session) s.graphics_mode = 5;
     if (s.graphics_mode != 5 && door_detect_rip()) s.graphics_mode = 5;
 }
 
-// Steps 20 to 26: colours, counters, names, door_output, environment report.
+// Colours, counters, names, door_output and the environment report.
 void finish_start(const CountedString<255>& identification) {
     DoorSession& s = door_session;
     s.cur_fore = s.default_fore;

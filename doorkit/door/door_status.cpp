@@ -1,3 +1,6 @@
+// The status row, the help line, chat and the eject message on the sysop's
+// screen.
+
 #include "doorkit/door/door_status.h"
 
 #include <string>

@@ -1,9 +1,9 @@
+// The sysop's function keys at the local keyboard, and the eject that F10 makes.
+
 #include "console/console.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_status.h"
-
-// The sysop's function keys at the local keyboard, and the eject that F10 makes.
 
 namespace {
 

@@ -1,3 +1,5 @@
+// Centring of the installer's texts in 80 columns and the key pause.
+
 #include <gtest/gtest.h>
 
 #include <string>

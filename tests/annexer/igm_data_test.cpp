@@ -1,3 +1,6 @@
+// IGMDATA.DAT: program line markers, the entry an install appends and the
+// uninstall rewrite.
+
 #include <gtest/gtest.h>
 
 #include <string>

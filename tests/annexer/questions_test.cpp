@@ -1,3 +1,6 @@
+// The setup questions: locations found by searching and confirmed, and free
+// text.
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,6 @@
+// The program search: start forms, order, hidden entries and the sysop's
+// answers.
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

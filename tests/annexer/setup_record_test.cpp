@@ -1,3 +1,5 @@
+// ANNEXER.DAT's record: every field at its offset, both ways.
+
 #include <gtest/gtest.h>
 
 #include <array>

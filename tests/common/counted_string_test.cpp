@@ -1,3 +1,5 @@
+// Counted strings: capacity, length byte and the bytes past the length.
+
 #include "common/counted_string.h"
 
 #include <gtest/gtest.h>

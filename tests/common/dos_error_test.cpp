@@ -1,3 +1,5 @@
+// DOS error numbers from host errors, and the run-time error report.
+
 #include "common/dos_error.h"
 
 #include <gtest/gtest.h>

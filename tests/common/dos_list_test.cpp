@@ -1,3 +1,5 @@
+// Directory listings in the DOS view.
+
 #include "common/dos_list.h"
 
 #include <fcntl.h>

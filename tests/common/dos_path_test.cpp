@@ -1,3 +1,5 @@
+// DOS names to host paths: drives, separators, letter case and creation.
+
 #include "common/dos_path.h"
 
 #include <gtest/gtest.h>

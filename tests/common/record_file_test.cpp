@@ -1,3 +1,5 @@
+// Fixed-size record files: scans across read blocks, writes in place, errors.
+
 #include "common/record_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Whole-file replacement: nothing half-written, no temporary left behind.
+
 #include "common/safe_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Text files: line ends, the end mark, long lines and read errors.
+
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>

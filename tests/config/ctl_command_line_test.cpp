@@ -1,3 +1,5 @@
+// The door's command line: slash parameters and stored parameters.
+
 #include "doorkit/config/ctl_command_line.h"
 
 #include <gtest/gtest.h>

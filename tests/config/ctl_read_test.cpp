@@ -1,3 +1,5 @@
+// The control file: every keyword, invalid values, field limits, the hook.
+
 #include "doorkit/config/ctl_read.h"
 
 #include <gtest/gtest.h>

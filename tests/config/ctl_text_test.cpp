@@ -1,3 +1,5 @@
+// Configuration texts: numbers, upper case and words.
+
 #include "doorkit/config/ctl_text.h"
 
 #include <gtest/gtest.h>

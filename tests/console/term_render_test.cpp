@@ -26,15 +26,15 @@ class RenderTest : public ConsoleTest {
     std::unique_ptr<TermRenderer> render_;
 };
 
-TEST_F(RenderTest, FirstFramePaintsEveryCellThenNothingIsResent) {
+TEST_F(RenderTest, FirstFrameClearsAndDrawsOnlyTheTextThenNothingIsResent) {
     TermRenderer fresh(caps_);
     fresh.resize(25, 80);
     con_write("hello");
     std::string out;
     fresh.frame(g_con, out);
-    EXPECT_NE(out.find(caps_.clear), std::string::npos);
-    EXPECT_NE(out.find("hello"), std::string::npos);
-    EXPECT_GE(out.size(), 80u * 25u);
+    // Out of the way, the clear on grey-on-black, the text.
+    EXPECT_EQ(out, "\x1b[25;1H" + std::string(25, '\n') + "\x1b[0;37;40m" + caps_.clear + "hello" +
+                       caps_.cnorm);
     std::string again;
     fresh.frame(g_con, again);
     EXPECT_EQ(again, "");
@@ -50,31 +50,96 @@ TEST_F(RenderTest, OneChangedCellSendsOnlyThatCell) {
     con_write("B");  // the same content, the cursor where it was
     EXPECT_EQ(frame(), "");
     con_goto_xy(1, 1);
-    EXPECT_EQ(frame(), "\x1b[1;1H");  // only the cursor moves
+    EXPECT_EQ(frame(), "\x1b[H");  // only the cursor moves
 }
 
 TEST_F(RenderTest, ColoursAreSentOnlyWhenTheyChange) {
     con_text_color(14);
     con_text_background(1);
     con_write("xy");
-    EXPECT_EQ(frame(), "\x1b[93m\x1b[44mxy");
+    EXPECT_EQ(frame(), "\x1b[93;44mxy");
     con_text_color(12);
     con_write("z");
     EXPECT_EQ(frame(), "\x1b[91mz");
 }
 
-TEST_F(RenderTest, LeavingBlinkOrBrightResetsTheAttributes) {
+TEST_F(RenderTest, ColourChangesEndOnlyWhatEnds) {
     con_text_color(16 + 4);
     con_write("b");
-    EXPECT_EQ(frame(), "\x1b[5m\x1b[31mb");
+    EXPECT_EQ(frame(), "\x1b[5;31mb");
     con_text_color(4);
     con_write("n");
-    EXPECT_EQ(frame(), caps_.sgr0 + "\x1b[31m\x1b[40mn");
+    EXPECT_EQ(frame(), "\x1b[25mn");  // blink off, the colours stay
     con_text_color(9);
     con_write("h");
     con_text_color(1);
     con_write("l");
-    EXPECT_EQ(frame(), "\x1b[94mh" + caps_.sgr0 + "\x1b[34m\x1b[40ml");
+    EXPECT_EQ(frame(), "\x1b[94mh\x1b[34ml");  // bright to normal needs no reset
+}
+
+TEST_F(RenderTest, WithEightColoursBrightIsBoldAndLeavingItEndsBold) {
+    TermCaps eight = caps_;
+    for (int i = 8; i < 16; ++i) eight.fg[i] = eight.fg[i - 8];
+    eight.bright_by_bold = true;
+    TermRenderer render(eight);
+    render.resize(25, 80);
+    std::string out;
+    render.frame(g_con, out);
+    con_text_color(9);
+    con_write("h");
+    con_text_color(1);
+    con_write("l");
+    out.clear();
+    render.frame(g_con, out);
+    EXPECT_EQ(out, "\x1b[1;34mh\x1b[22ml");
+}
+
+TEST_F(RenderTest, TheShortestCursorMoveIsChosen) {
+    struct {
+        int from_x, from_y, to_x, to_y;
+        const char* move;
+    } cases[] = {
+        {10, 5, 40, 20, "\x1b[20;40H"},  // far: absolute
+        {10, 5, 1, 5, "\r"},
+        {10, 5, 8, 5, "\b\b"},
+        {10, 5, 30, 5, "\x1b[20C"},
+        {10, 5, 10, 6, "\n"},
+        {10, 5, 1, 6, "\n\r"},
+        {10, 5, 10, 2, "\x1b[3A"},
+        {10, 5, 1, 1, "\x1b[H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.to_x << "," << c.to_y);
+        con_goto_xy(c.from_x, c.from_y);
+        frame();
+        con_goto_xy(c.to_x, c.to_y);
+        EXPECT_EQ(frame(), c.move);
+    }
+}
+
+TEST_F(RenderTest, AClearedScreenIsClearedNotRewritten) {
+    for (int y = 1; y <= 20; ++y) {
+        con_goto_xy(1, y);
+        con_write(std::string(70, 'x'));
+    }
+    frame();
+    con_clear_window();
+    con_write("menu");
+    EXPECT_EQ(frame(), caps_.clear + "menu");
+    con_text_background(1);
+    con_clear_window();  // blue everywhere: the clear is on blue
+    EXPECT_EQ(frame(), "\x1b[44m" + caps_.clear);
+}
+
+TEST_F(RenderTest, BlankRunsAreErased) {
+    con_goto_xy(1, 3);
+    con_write(std::string(60, 'x'));
+    frame();
+    con_goto_xy(1, 3);
+    con_write("ab" + std::string(20, ' ') + "cd");
+    EXPECT_EQ(frame(), "\rab\x1b[20X\x1b[20Ccd");
+    con_clear_eol();
+    EXPECT_EQ(frame(), "\x1b[K");
 }
 
 TEST_F(RenderTest, ShortGapsAreWrittenThroughLongOnesJumped) {
@@ -87,7 +152,7 @@ TEST_F(RenderTest, ShortGapsAreWrittenThroughLongOnesJumped) {
     con_write("Y");
     con_goto_xy(10, 3);
     con_write("Z");
-    EXPECT_EQ(frame(), "\x1b[3;1HXbcY\x1b[3;10HZ");
+    EXPECT_EQ(frame(), "\rXbcY\x1b[5CZ");
 }
 
 TEST_F(RenderTest, ScrollingRedrawsOnlyTheWindow) {

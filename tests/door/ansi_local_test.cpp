@@ -1,9 +1,9 @@
+// The local ANSI interpreter: bytes in, screen cells, attribute, cursor and
+// interpreter state out. Every case runs whole and again byte by byte.
+
 #include <optional>
 
 #include "door_fixture.h"
-
-// The local ANSI interpreter: bytes in, screen cells, attribute, cursor and
-// interpreter state out. Every case runs whole and again byte by byte.
 
 namespace {
 

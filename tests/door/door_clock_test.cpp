@@ -1,6 +1,6 @@
-#include "door_fixture.h"
-
 // The door's clock: elapsed time over midnight and the minutes left.
+
+#include "door_fixture.h"
 
 namespace {
 

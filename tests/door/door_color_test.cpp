@@ -1,6 +1,6 @@
-#include "door_fixture.h"
-
 // Colour changes: the remote SGR bytes follow the colour sent last.
+
+#include "door_fixture.h"
 
 namespace {
 

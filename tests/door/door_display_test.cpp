@@ -1,11 +1,11 @@
+// Display files: which file is chosen, which lines are shown, both sides.
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "door_fixture.h"
-
-// Display files: which file is chosen, which lines are shown, both sides.
 
 namespace {
 

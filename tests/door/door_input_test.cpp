@@ -1,6 +1,6 @@
-#include "door_fixture.h"
-
 // Key input from both sides: which key wins, what is swallowed, carrier loss.
+
+#include "door_fixture.h"
 
 namespace {
 

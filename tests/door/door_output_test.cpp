@@ -1,8 +1,8 @@
+// Remote bytes and local effects of the door's output operations.
+
 #include <functional>
 
 #include "door_fixture.h"
-
-// Remote bytes and local effects of the door's output operations.
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "status_test_util.h"
-
 // Chat with the caller: both sides see the same rows, the caller's typing in
 // yellow and the sysop's in light cyan, with word wrap and the two blocks of
 // three rows; ESC ends it and the waiting key read gets character 3.
+
+#include "status_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "status_test_util.h"
-
 // The status row on the local screen: texts, columns, colours, the clock,
 // the frame it is drawn in, and the help line of F1.
+
+#include "status_test_util.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the status-line and chat tests: a settable clock, a
 // script of keys that reaches the door one at a time from either side, and
-// a model of the caller's ANSI terminal fed with what the door sent.
+// the caller's terminal fed with what the door sent.
 
 #include <array>
 #include <cstdio>
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "door_fixture.h"
 #include "doorkit/door/door_status.h"
+#include "tests/support/vterm_screen.h"
 
 inline DoorTime status_now;
 inline DoorTime status_clock() {
@@ -81,7 +83,8 @@ inline const ComDriverOps kScriptOps{
     [](std::uint8_t) {},
 };
 
-// The caller's terminal: enough of ANSI for what the door sends.
+// The caller's terminal: a real emulator that shows the door's bytes as PC
+// characters (controls below 128 act as sent), read back 1-based.
 struct RemoteCell {
     std::uint8_t ch = ' ';
     int fore = 7, back = 0;
@@ -89,107 +92,31 @@ struct RemoteCell {
 class RemoteScreen {
   public:
     void feed(std::string_view bytes) {
-        for (char c : bytes) put(static_cast<std::uint8_t>(c));
+        std::string text;
+        for (char c : bytes) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b < 0x80)
+                text += c;
+            else
+                text += cp437_utf8(b);
+        }
+        term_.feed(text);
     }
-    RemoteCell cell(int x, int y) const { return cells_[y - 1][x - 1]; }
+    RemoteCell cell(int x, int y) const {
+        const VtermCell c = term_.cell(x - 1, y - 1);
+        const int pc = cp437_from_code_point(c.ch);
+        return {static_cast<std::uint8_t>(pc < 0 ? '?' : pc), c.fore, c.back};
+    }
     std::string row(int y) const {
         std::string s;
-        for (const RemoteCell& c : cells_[y - 1]) s.push_back(static_cast<char>(c.ch));
+        for (int x = 1; x <= 80; ++x) s.push_back(static_cast<char>(cell(x, y).ch));
         return s;
     }
-    int x() const { return x_ + 1; }
-    int y() const { return y_ + 1; }
+    int x() const { return term_.x() + 1; }
+    int y() const { return term_.y() + 1; }
 
   private:
-    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    void put(std::uint8_t c) {
-        if (state_ == 1) {
-            state_ = c == '[' ? 2 : 0;
-            params_.clear();
-            return;
-        }
-        if (state_ == 2) {
-            if ((c >= '0' && c <= '9') || c == ';') {
-                params_.push_back(static_cast<char>(c));
-            } else {
-                state_ = 0;
-                command(c);
-            }
-            return;
-        }
-        switch (c) {
-            case 27:
-                state_ = 1;
-                return;
-            case 13:
-                x_ = 0;
-                return;
-            case 10:
-                line_feed();
-                return;
-            case 8:
-                if (x_ > 0) --x_;
-                return;
-            default:
-                break;
-        }
-        cells_[y_][x_] = {c, fore(), back_};
-        if (++x_ == 80) {
-            x_ = 0;
-            line_feed();
-        }
-    }
-    int fore() const { return fore_ + (bold_ ? 8 : 0); }
-    void line_feed() {
-        if (y_ < 24) {
-            ++y_;
-            return;
-        }
-        for (int y = 0; y < 24; ++y) cells_[y] = cells_[y + 1];
-        cells_[24].fill(RemoteCell{});
-    }
-    std::vector<int> numbers() const {
-        std::vector<int> out{0};
-        for (char c : params_) {
-            if (c == ';')
-                out.push_back(0);
-            else
-                out.back() = out.back() * 10 + (c - '0');
-        }
-        return out;
-    }
-    void command(std::uint8_t c) {
-        const std::vector<int> n = numbers();
-        if (c == 'm') {
-            for (int v : n) sgr(v);
-        } else if (c == 'f' || c == 'H') {
-            y_ = (n.size() > 0 && n[0] > 0 ? n[0] : 1) - 1;
-            x_ = (n.size() > 1 && n[1] > 0 ? n[1] : 1) - 1;
-        } else if (c == 'K') {
-            for (int x = x_; x < 80; ++x) cells_[y_][x] = {' ', fore(), back_};
-        } else if (c == 'J') {
-            for (auto& r : cells_) r.fill(RemoteCell{' ', fore(), back_});
-        }
-    }
-    void sgr(int v) {
-        if (v == 0) {
-            fore_ = 7;
-            back_ = 0;
-            bold_ = false;
-        } else if (v == 1) {
-            bold_ = true;
-        } else if (v >= 30 && v <= 37) {
-            fore_ = kAnsiToPc[v - 30];
-        } else if (v >= 40 && v <= 47) {
-            back_ = kAnsiToPc[v - 40];
-        }
-    }
-    std::array<std::array<RemoteCell, 80>, 25> cells_{};
-    int x_ = 0, y_ = 0;
-    int fore_ = 7, back_ = 0;
-    bool bold_ = false;
-    int state_ = 0;
-    std::string params_;
+    VtermScreen term_;
 };
 
 // A door session as door_start leaves it: remote caller, window rows 1-24.

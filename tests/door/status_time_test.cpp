@@ -1,7 +1,7 @@
-#include "status_test_util.h"
-
 // The time limit: the status refresh ends the door with exit code 0 and an
 // empty line to both sides once fewer than one minute is left.
+
+#include "status_test_util.h"
 
 namespace {
 

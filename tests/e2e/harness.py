@@ -50,9 +50,53 @@ class _BlinkScreen(pyte.Screen):
     """A pyte screen that keeps blink (SGR 5/25), which pyte drops, in the
     italics slot of each cell; the programs never use italics."""
 
+    # pyte turns bold on for a bright colour (90-97) and leaves it on after a
+    # normal one; a terminal does not, so a bright colour here is bold only
+    # until the next colour.
+    _bright_code = False
+
     def select_graphic_rendition(self, *attrs, **kwargs):
-        mapped = [3 if a in (5, 6) else 23 if a == 25 else a for a in attrs]
+        mapped = []
+        for a in attrs or (0,):
+            if a in (5, 6):
+                mapped.append(3)
+            elif a == 25:
+                mapped.append(23)
+            elif 90 <= a <= 97:
+                mapped += [a - 60, 1]
+                self._bright_code = True
+            elif (30 <= a <= 37 or a == 39) and self._bright_code:
+                mapped += [a, 22]
+                self._bright_code = False
+            else:
+                if a in (0, 1, 22):
+                    self._bright_code = False
+                mapped.append(a)
         super().select_graphic_rendition(*mapped, **kwargs)
+
+    # REP (CSI n b), which xterm's description offers and pyte lacks:
+    # the character drawn last, n more times.
+    _last = " "
+
+    def draw(self, data):
+        if data:
+            self._last = data[-1]
+        super().draw(data)
+
+    def repeat_last(self, count=1, **kwargs):
+        self.draw(self._last * max(count, 1))
+
+
+class _RepStream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last")
+    events = pyte.ByteStream.events | {"repeat_last"}
+
+
+def terminal_screen(cols=80, rows=25):
+    """A model of the xterm the programs draw their local screen on, and the
+    byte stream that feeds it."""
+    screen = _BlinkScreen(cols, rows)
+    return screen, _RepStream(screen)
 
 
 # A stand-in for a job-control shell: runs the program as its own foreground
@@ -111,7 +155,7 @@ class Session:
         self.rows, self.cols = rows, cols
         self.wrapped = wrap or jobs
         self.screen = _BlinkScreen(cols, rows)
-        self.stream = pyte.ByteStream(self.screen)
+        self.stream = _RepStream(self.screen)
         self.raw = b""  # everything the pty printed, for byte-level checks
         if jobs:
             cmd, args = "/usr/bin/python3", ["-c", _JOBS] + list(argv)

@@ -7,9 +7,9 @@ reaches the caller, keys come back, and the caller hanging up ends the door.
 
 import time
 
-import pyte
 import pytest
 
+from harness import terminal_screen
 from test_remote import (
     CARRIER_TEXT,
     IAC,
@@ -48,8 +48,8 @@ def shown_in_light_green(door, text):
     end = door.raw.find(text.encode())
     if end < 0:
         return None
-    screen = pyte.Screen(80, 25)
-    pyte.ByteStream(screen).feed(door.raw[: end + len(text)])
+    screen, stream = terminal_screen()
+    stream.feed(door.raw[: end + len(text)])
     for y, row in enumerate(screen.display):
         x = row.find(text)
         if x >= 0:

@@ -17,8 +17,9 @@ import subprocess
 import termios
 import time
 
-import pyte
 import pytest
+
+from harness import terminal_screen
 
 BIN = os.environ.get("WIREKIN_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SPEEDPROBE = os.path.join(BIN, "speedprobe")
@@ -92,8 +93,7 @@ class PtyDoor:
         )
         os.close(slave)
         self.raw = b""
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.ByteStream(self.screen)
+        self.screen, self.stream = terminal_screen()
 
     def pump(self, timeout=0.05):
         """Reads what the door drew in the next moment."""
@@ -698,8 +698,7 @@ class TelnetClient(PtyDoor):
         )
         os.close(slave)
         self.raw = b""
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.ByteStream(self.screen)
+        self.screen, self.stream = terminal_screen()
 
 
 @pytest.mark.skipif(not os.path.exists("/usr/bin/telnet"), reason="no telnet client")

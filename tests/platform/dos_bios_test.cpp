@@ -1,3 +1,5 @@
+// The DOS and BIOS stand-ins answer as a plain PC.
+
 #include "platform/dos_bios.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The 8259 pair: masks, priorities, end of interrupt, initialisation, cascade.
+
 #include <gtest/gtest.h>
 
 #include <vector>

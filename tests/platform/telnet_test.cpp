@@ -1,3 +1,5 @@
+// The telnet filter: a table of inputs, any split of them, negotiation limits.
+
 #include "platform/telnet.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The UART model's registers as the kit's driver programs and reads them.
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,27 +1,12 @@
-// The download's arithmetic: speed weights, the step, the number of steps
-// and the half-step toggle of the bar.
+// The download's arithmetic: speed weights, the step and the half-step
+// toggle of the bar.
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include "speedprobe/download.h"
 #include "speedprobe/speed_table.h"
 
 namespace {
-
-// Steps the progress as the download loop does, until it reaches 1.0.
-long long steps_to_finish(long double size, std::int32_t speed, std::int16_t modifier) {
-    const long double step = download_increment(real6_round(size), speed, modifier);
-    long double progress = 0.0L;
-    long long steps = 0;
-    do {
-        progress = real6_round(progress + step);
-        ++steps;
-        if (progress * 100.0L > 100.0L) progress = 1.0L;
-    } while (progress < 1.0L);
-    return steps;
-}
 
 TEST(DownloadMath, SpeedTable) {
     struct Case {
@@ -42,17 +27,24 @@ TEST(DownloadMath, SpeedTable) {
     EXPECT_EQ(kSpeedTable.back().menu_line, "  (0) Quit");
 }
 
-TEST(DownloadMath, StepFor500000At9600Modifier3) {
-    const long double step = download_increment(500000.0L, 9600, 3);
-    EXPECT_NEAR(static_cast<double>(step), 1.0213e-6, 0.0001e-6);
-    EXPECT_NEAR(static_cast<double>(step), 9600.0 * 3 / (500000.0 * 56400), 1e-18);
-    EXPECT_EQ(steps_to_finish(500000.0L, 9600, 3), 979167);
-}
-
-TEST(DownloadMath, SlowModemNeedsAbout30MillionSteps) {
-    const long long steps = steps_to_finish(500000.0L, 300, 3);
-    EXPECT_GT(steps, 30100000);
-    EXPECT_LT(steps, 30300000);
+// The step as extended precision evaluates it, bit for bit; the step counts
+// of the real loop are in the download screen tests.
+TEST(DownloadMath, StepIsEvaluatedLeftToRight) {
+    struct Case {
+        long double size;
+        std::int32_t speed;
+        std::int16_t modifier;
+        long double step;
+    };
+    const Case cases[] = {
+        {500000.0L, 9600, 3, 0x8.912cbf004dba7ep-23L},  // about 1.0213e-6: 979 167 steps
+        {500000.0L, 300, 3, 0x8.e5fe6361e81252cp-28L},  // about 30.2 million steps
+        {55.0L, 57600, 1, 0xf.f55c6d0ca23e81p-7L},      // about 12.47 % a step
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(download_increment(c.size, c.speed, c.modifier), c.step) << c.speed;
+    }
+    EXPECT_NEAR(static_cast<double>(1.0L / cases[1].step), 30.2e6, 0.1e6);
 }
 
 TEST(DownloadMath, BarDrawsOneBlockPerTwoPercent) {

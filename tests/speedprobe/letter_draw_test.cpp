@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "speedprobe/letter_draw.h"
 
 namespace {
@@ -13,15 +15,33 @@ TEST(LetterDraw, NamesOfTheFirstRunsAfterStart) {
     EXPECT_EQ(draw_file_name(), "EILGUGMD.HTY");
 }
 
+// Known draws and seeds from a start at 0, and across the 32-bit wrap.
 TEST(LetterDraw, GeneratorSteps) {
+    struct Step {
+        std::uint32_t seed_before, draw, seed_after;
+    };
+    const Step steps[] = {
+        {0U, 0U, 1U},
+        {1U, 0U, 134775814U},
+        {134775814U, 21U, 3698175007U},
+        {3698175007U, 5U, 870078620U},
+        {0xFFFFFFFFU, 24U, 4160191484U},
+    };
+    for (const Step& st : steps) {
+        letter_seed = st.seed_before;
+        EXPECT_EQ(draw_random(25), st.draw) << st.seed_before;
+        EXPECT_EQ(letter_seed, st.seed_after) << st.seed_before;
+    }
+}
+
+TEST(LetterDraw, LongRunsKeepTheSequence) {
     letter_seed = 0;
-    EXPECT_EQ(draw_random(25), 0U);
-    EXPECT_EQ(letter_seed, 1U);
-    EXPECT_EQ(draw_random(25), 0U);
-    EXPECT_EQ(letter_seed, 134775814U);
-    letter_seed = 0xFFFFFFFFU;  // wraps modulo 2^32
-    draw_random(25);
-    EXPECT_EQ(letter_seed, static_cast<std::uint32_t>(0xFFFFFFFFULL * 134775813ULL + 1ULL));
+    std::string name;
+    for (int i = 0; i < 100; ++i) name = draw_file_name();
+    EXPECT_EQ(name, "QXACCCFQ.QQI");
+    EXPECT_EQ(letter_seed, 1501277008U);
+    for (int i = 100; i < 1000; ++i) name = draw_file_name();
+    EXPECT_EQ(name, "RWSNFOVG.LBV");
 }
 
 TEST(LetterDraw, LettersRunFromAToY) {

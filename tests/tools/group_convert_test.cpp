@@ -1,3 +1,5 @@
+// groupconv: record conversion and the file handling around it.
+
 #include "tools/group_convert.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// playerdel: name matching and the one record written back.
+
 #include "tools/player_delete.h"
 
 #include <gtest/gtest.h>
