@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 
+#include "console/console.h"
 #include "platform/dos_bios.h"
 #include "platform/line.h"
 #include "platform/port_io.h"
@@ -23,7 +24,7 @@ constexpr std::uint16_t kCom2 = 0x2F8;
 
 std::string received;
 
-// Waits for fd to become readable; the lines' late-flush timer may interrupt.
+// Waits for fd to become readable.
 bool wait_readable(int fd, int ms) {
     for (;;) {
         pollfd p{fd, POLLIN, 0};
@@ -84,10 +85,14 @@ TEST_F(UartOverSocket, TransmittedBytesLeaveAtTheNextWait) {
 }
 
 // A program that sends and then waits where the line does not see it (a
-// console delay, local line input) still gets its bytes out.
-TEST_F(UartOverSocket, QueuedBytesLeaveWithoutAWaitOfTheLine) {
+// console delay, local line input) still gets its bytes out: the console
+// runs the wait hook the door kit fills with the lines' flush.
+TEST_F(UartOverSocket, QueuedBytesLeaveAtAConsoleWait) {
+    const ConWaitHook old = con_set_wait_hook([](bool) { return lines_flush_and_watch(); });
     port_out(kCom2, 'p');
     port_out(kCom2, 'q');
+    con_delay(1);
+    con_set_wait_hook(old);
     char buf[8] = {};
     ASSERT_TRUE(wait_readable(sv[1], 2000));
     EXPECT_EQ(::read(sv[1], buf, sizeof buf), 2);
