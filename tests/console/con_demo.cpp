@@ -102,7 +102,19 @@ void delay(int ms) {
 
 }  // namespace
 
+// Text that leaves its last 7000 bytes (READY and what follows) for the flush
+// at the start of the next wait: plain output goes out in 8192-byte pieces,
+// so on a slow reader that flush is still writing when READY is read.
+void bulk() {
+    con_write(std::string(8192 + 1000, 'x') + "READY" + std::string(5995, 'y'));
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "bulk") == 0) {
+        bulk();
+        --argc;
+        ++argv;
+    }
     const std::string mode = argc > 1 ? argv[1] : "colours";
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
     con_init();
