@@ -1,6 +1,8 @@
 // A small program over the console for the pseudo-terminal tests: each mode
 // shows one behaviour of the terminal and plain back ends.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +144,16 @@ int main(int argc, char** argv) {
         SafeFileWriter w;
         w.begin("LEFT.NEW");
         w.write("half");
+        wait_forever();
+    }
+    if (mode == "hang") {  // an exit procedure that never returns, outside every wait
+        SafeFileWriter w;
+        w.begin("LEFT.NEW");
+        con_add_exit_proc([] {
+            con_write("hanging");
+            con_flush();
+            for (;;) ::pause();
+        });
         wait_forever();
     }
     if (mode == "abort") {
