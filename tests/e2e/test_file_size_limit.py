@@ -11,14 +11,18 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_tools import old_group_record  # noqa: E402
 
 RECORDS = 100  # 10700 bytes of GROUPS.NEW, beyond a 2 KiB limit
-LIMITED = 'ulimit -f 4 && exec "$0"'  # 4 blocks of 512 bytes
+# Python starts with SIGXFSZ ignored and pexpect passes that on; the program
+# must meet the limit as a shell gives it, with the signal at its default.
+LIMITED = ["/usr/bin/python3", "-c",
+           "import os, signal, sys; signal.signal(signal.SIGXFSZ, signal.SIG_DFL); "
+           "os.execv('/bin/sh', ['sh', '-c', 'ulimit -f 4 && exec \"$0\"', sys.argv[1]])"]
 
 
 def test_groupconv_over_the_file_size_limit_reports_error_101(tmp_path):
     old = b"".join(old_group_record(float(i), seed=i) for i in range(RECORDS))
     (tmp_path / "GROUPS.DAT").write_bytes(old)
     (tmp_path / "GROUPS.NEW").write_bytes(b"previous")
-    with Session(["/bin/sh", "-c", LIMITED, program("groupconv")], cwd=tmp_path) as s:
+    with Session(LIMITED + [program("groupconv")], cwd=tmp_path) as s:
         assert s.wait_exit(timeout=20) == 101
         assert s.stty_before == s.stty_after
         s.settle()

@@ -113,7 +113,7 @@ TEST_F(UartOverSocket, CallerHangingUpDropsDcd) {
 }
 
 // Standard input and output as the line, in a child whose fds 0 and 1 are a socket.
-TEST(StdioLine, CarrierUntilEndOfInput) {
+TEST(StdioLineDeathTest, CarrierUntilEndOfInput) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     const pid_t pid = ::fork();
@@ -150,7 +150,7 @@ TEST(StdioLine, CarrierUntilEndOfInput) {
     ::close(sv[1]);
 }
 
-TEST(StdioLine, SighupIsCarrierLoss) {
+TEST(StdioLineDeathTest, SighupIsCarrierLoss) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     const pid_t pid = ::fork();
