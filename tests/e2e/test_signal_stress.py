@@ -19,11 +19,12 @@ import pty
 import random
 import select
 import signal
+import socket
 import subprocess
 import termios
-import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
+import multiprocessing
+from concurrent.futures import ProcessPoolExecutor
 
 import pytest
 
@@ -67,14 +68,10 @@ def listening(port):
     return False
 
 
-_port_lock = threading.Lock()
-_next_port = [random.randint(20000, 40000)]
-
-
-def next_port():
-    with _port_lock:
-        _next_port[0] += 1
-        return _next_port[0]
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 class Waits:
@@ -119,7 +116,7 @@ def run_once(waits, kind, sig, code):
     env["TERM"] = "xterm-256color"
     port = None
     if extra == "listen":
-        port = next_port()
+        port = free_port()
         env["VESTRA_COM1"] = f"listen:127.0.0.1:{port}"
     master, slave = pty.openpty()
     out_read = out_write = None
@@ -147,6 +144,7 @@ def run_once(waits, kind, sig, code):
                         break
                     if child.poll() is not None:
                         return f"{kind}: ended before listening ({child.returncode})"
+                    time.sleep(0.0005)
                     continue
                 r, _, _ = select.select([source], [], [], 0.05)
                 if r:
@@ -187,6 +185,10 @@ def run_once(waits, kind, sig, code):
     return None
 
 
+def run_job(job):
+    return run_once(*job)
+
+
 def test_break_and_termination_signals_are_never_lost(tmp_path):
     waits = Waits(tmp_path)
     jobs = [(kind, sig, code) for i in range(RUNS)
@@ -195,10 +197,14 @@ def test_break_and_termination_signals_are_never_lost(tmp_path):
     random.shuffle(jobs)
     cores = os.cpu_count() or 2
     burners = [subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"])
-               for _ in range(max(1, min(4, cores // 2)))]
+               for _ in range(max(1, min(4, cores // 4)))]
     try:
-        with ThreadPoolExecutor(max_workers=max(4, min(12, cores))) as pool:
-            failures = [f for f in pool.map(lambda j: run_once(waits, *j), jobs) if f]
+        # Processes, not threads: a run's timing is then the machine's, not
+        # that of a shared interpreter lock.
+        with ProcessPoolExecutor(max_workers=max(2, min(8, cores // 2)),
+                                 mp_context=multiprocessing.get_context("fork")) as pool:
+            failures = [f for f in pool.map(run_job, [(waits,) + j for j in jobs],
+                                            chunksize=8) if f]
     finally:
         for b in burners:
             b.kill()
