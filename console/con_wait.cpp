@@ -101,6 +101,10 @@ int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
         if (fds[i].revents) ++ready;
     }
     con_act_on_signals();
+    if (rc > 0 && ready == 0) {  // only the wake-up pipe: a signal, as if poll had been interrupted
+        errno = EINTR;
+        return -1;
+    }
     errno = saved;
     return rc < 0 ? -1 : ready;
 }

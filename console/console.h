@@ -106,8 +106,9 @@ ConWaitHook con_set_wait_hook(ConWaitHook hook);
 // Waits like poll() up to timeout_ms (-1: no limit) for one of fds, and also
 // wakes for Break or a termination signal however close to the wait it
 // comes; those are acted on (as by every console operation) before and after
-// the wait. Gives how many of fds are ready (0: time up or a signal), -1 with
-// errno when poll failed. Every wait of the program goes through here.
+// the wait. Gives how many of fds are ready, 0 when the time is up, -1 with
+// errno EINTR after a signal (or errno from a failed poll). Every wait of the
+// program goes through here.
 int con_wait(pollfd* fds, int count, int timeout_ms);
 // The termination signal that has arrived (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
 // SIGUSR2), 0 if none: long work without waits asks at each record block.
