@@ -106,8 +106,6 @@ extern volatile std::sig_atomic_t g_terminating;
 
 // The wake-up pipe of the waits (made before the handlers are installed).
 void con_wake_setup();
-// Break or a termination signal that has come: acted on now.
-void con_act_on_signals();
 // con_wait with a timeout in nanoseconds (-1: none).
 int con_wait_ns(pollfd* fds, int count, long long timeout_ns);
 // A test has replaced the sleeping (con_set_sleep).

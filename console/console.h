@@ -113,6 +113,9 @@ int con_wait(pollfd* fds, int count, int timeout_ms);
 // The termination signal that has arrived (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
 // SIGUSR2), 0 if none: long work without waits asks at each record block.
 int con_termination_signal();
+// Acts now on Break or a termination signal that has come, as every console
+// operation does first: for long work between console operations.
+void con_act_on_signals();
 // Break and the termination signals handled as the console handles them for
 // a headless console too (a door whose caller is on standard input and
 // output); signals someone else already handles stay theirs.
