@@ -9,3 +9,6 @@ void file_cleanup_add(const std::string& host_path);
 void file_cleanup_remove(const std::string& host_path);
 // Removes every registered file now (run-time error report, exit).
 void file_cleanup_run();
+// The same from a signal handler: only unlink(), on names copied into fixed
+// storage when they were added.
+void file_cleanup_run_from_signal();

@@ -64,7 +64,7 @@ class PlainBackend final : public ConBackendOps {
         if (eof_) return false;
         if (timeout_ms != 0) flush();
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeout_ms);
+        const int ready = con_wait(&p, 1, timeout_ms);
         if (ready <= 0) return true;  // nothing yet, or a signal to act on
         unsigned char buf[4096];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);

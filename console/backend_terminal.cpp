@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -115,6 +116,7 @@ class TerminalBackend final : public ConBackendOps {
         g_raw.c_cc[VMIN] = 1;
         g_raw.c_cc[VTIME] = 0;
         if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_raw) != 0) return false;
+        std::atomic_signal_fence(std::memory_order_seq_cst);  // the modes before the flag
         g_raw_on = 1;
         query_size();
         g_emergency_restore = restore_modes;
@@ -221,7 +223,7 @@ bool TerminalBackend::fill_keys(int timeout_ms) {
         if (wait < 0 || left_ms < wait) wait = left_ms;
     }
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&p, 1, wait);
+    const int ready = con_wait(&p, 1, wait);
     if (ready > 0) {
         unsigned char buf[256];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);

@@ -69,7 +69,7 @@ void con_request_break() {
 
 void con_check_break() {
     static bool breaking = false;
-    if (!g_break_flag || breaking) return;
+    if (!g_break_flag || breaking || g_terminating) return;
     breaking = true;
     g_break_flag = 0;
     g_keys.clear();
@@ -79,8 +79,10 @@ void con_check_break() {
 }
 
 // The signal's own ending skips atexit, so replacement files not yet
-// committed are removed here.
+// committed are removed here. From here on a second termination signal ends
+// the program in its handler.
 void con_terminate_by_signal(int sig) {
+    g_terminating = sig;
     g_term_signal = 0;
     g_break_flag = 0;
     file_cleanup_run();

@@ -3,6 +3,8 @@
 // the signal flags and the back end that shows the model. Not for callers
 // outside console/.
 
+#include <poll.h>
+
 #include <csignal>
 #include <cstdint>
 #include <deque>
@@ -99,6 +101,18 @@ extern std::deque<std::uint8_t> g_keys;
 // Flags set by signal handlers and acted on by the next console operation.
 extern volatile std::sig_atomic_t g_break_flag;
 extern volatile std::sig_atomic_t g_term_signal;
+// The termination signal whose ending is under way (exit procedures running).
+extern volatile std::sig_atomic_t g_terminating;
+
+// The wake-up pipe of the waits (made before the handlers are installed).
+void con_wake_setup();
+// con_wait with a timeout in nanoseconds (-1: none).
+int con_wait_ns(pollfd* fds, int count, long long timeout_ns);
+// A test has replaced the sleeping (con_set_sleep).
+bool con_sleep_replaced();
+// Runs the program's wait hook, once at a time; gives how long the wait may
+// last before the next run (-1: no limit).
+int con_run_wait_hook(bool endless);
 
 // Called by every console operation: starts the console if nobody has and
 // acts on Break or a termination signal.
@@ -131,5 +145,5 @@ void con_clear_exit_procs();
 void con_shut_down();
 void con_register_at_exit();
 // Puts the terminal's modes back from inside a signal handler (terminal only).
-extern void (*g_emergency_restore)();
+extern void (*volatile g_emergency_restore)();
 void con_reinstall_stop_handler();

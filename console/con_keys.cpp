@@ -5,10 +5,23 @@
 
 namespace {
 ConWaitHook g_wait_hook = nullptr;
+bool g_in_hook = false;
 }  // namespace
 
-void con_set_wait_hook(ConWaitHook hook) {
+ConWaitHook con_set_wait_hook(ConWaitHook hook) {
+    const ConWaitHook old = g_wait_hook;
     g_wait_hook = hook;
+    return old;
+}
+
+// A hook that ends the program may reach another wait on its way out; that
+// one waits without it.
+int con_run_wait_hook(bool endless) {
+    if (!g_wait_hook || g_in_hook) return -1;
+    g_in_hook = true;
+    const int ms = g_wait_hook(endless);
+    g_in_hook = false;
+    return ms;
 }
 
 bool con_key_pressed() {
@@ -25,10 +38,11 @@ std::uint8_t con_read_key() {
     con_enter();
     while (g_keys.empty()) {
         g_backend->flush();
-        const bool more = g_backend->fill_keys(-1);
+        const bool more = g_backend->fill_keys(con_run_wait_hook(false));
         con_enter();
-        if (!more && g_keys.empty() && g_wait_hook && g_backend->kind() == ConBackend::kHeadless) {
-            g_wait_hook();  // no key can come: let the program watch what it waits on
+        // No key can come: the program may watch what it waits on instead.
+        if (!more && g_keys.empty() && g_backend->kind() == ConBackend::kHeadless &&
+            con_run_wait_hook(true) >= 0) {
             con_enter();
             continue;
         }

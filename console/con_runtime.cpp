@@ -19,6 +19,7 @@ volatile std::sig_atomic_t g_term_signal = 0;
 namespace {
 
 bool g_started = false;
+long long g_slept_ms = 0;  // what the tests' sleep was asked for
 
 void runtime_error_sink(int code, const std::string& report);
 
@@ -94,6 +95,12 @@ void con_reset_for_tests() {
     con_line_reset();
     con_clear_exit_procs();
     con_set_wait_hook(nullptr);
+    g_slept_ms = 0;
+    con_set_sleep([](int ms) { g_slept_ms += ms; });
+}
+
+long long con_slept_ms() {
+    return g_slept_ms;
 }
 
 namespace {

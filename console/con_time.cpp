@@ -1,5 +1,6 @@
 // Delay and clock. The delay sleeps instead of spinning, with the screen
-// flushed first and Break acted on as soon as it comes.
+// flushed first and Break and the termination signals acted on as soon as
+// they come.
 
 #include <ctime>
 
@@ -24,14 +25,21 @@ void con_delay(int ms) {
     } else {
         g_backend->tick();
     }
+    if (con_sleep_replaced()) {  // tests: the time passes at once
+        con_run_wait_hook(false);
+        if (ms > 0) con_wait_ns(nullptr, 0, static_cast<long long>(ms) * 1000000LL);
+        con_enter();
+        return;
+    }
     const long long end = now_ns(CLOCK_MONOTONIC) + static_cast<long long>(ms) * 1000000LL;
     for (;;) {
-        const long long left = end - now_ns(CLOCK_MONOTONIC);
+        const int hook_ms = con_run_wait_hook(false);
+        long long left = end - now_ns(CLOCK_MONOTONIC);
         if (left <= 0) break;
-        timespec ts{static_cast<time_t>(left / 1000000000LL),
-                    static_cast<long>(left % 1000000000LL)};
-        if (::nanosleep(&ts, nullptr) != 0) {
-            // A signal: Break, termination or a repaint after resume.
+        if (hook_ms >= 0 && static_cast<long long>(hook_ms) * 1000000LL < left)
+            left = static_cast<long long>(hook_ms) * 1000000LL;
+        if (con_wait_ns(nullptr, 0, left) < 0) {
+            // A signal that is no ending: a repaint after resume or a resize.
             con_enter();
             g_backend->flush();
         }

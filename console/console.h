@@ -7,6 +7,8 @@
 // Coordinates are 1-based and relative to the current window unless a
 // function says otherwise.
 
+#include <poll.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,12 +90,47 @@ bool con_read_real(double& value);
 // Takes the next word of the pending line input, reading lines as needed.
 std::string con_read_word();
 
-// A headless console can never deliver a key. Without a hook a key read
-// there ends the program as Break; with one, the read calls the hook over and
-// over instead (the hook should wait a little), so a door whose caller is on
-// standard input and output can notice the caller hanging up.
-using ConWaitHook = void (*)();
-void con_set_wait_hook(ConWaitHook hook);
+// The program's share of every wait the console makes (a delay, a key
+// wait, line input): the hook runs as the wait begins and gives how long the
+// console may wait before running it again, in milliseconds (-1: no limit);
+// the door kit flushes its lines there and asks to be called again while
+// output is still queued. `endless` marks a key wait in a headless console,
+// where no key can ever come: without a hook such a read ends the program as
+// Break; with one that gives a time (0 or more), the read runs the hook over
+// and over instead (the hook should wait a little), so a door whose caller
+// is on standard input and output can notice the caller hanging up. Gives
+// the hook it replaces.
+using ConWaitHook = int (*)(bool endless);
+ConWaitHook con_set_wait_hook(ConWaitHook hook);
+
+// Waits like poll() up to timeout_ms (-1: no limit) for one of fds, and also
+// wakes for Break or a termination signal however close to the wait it
+// comes; those are acted on (as by every console operation) before and after
+// the wait. Gives how many of fds are ready, 0 when the time is up, -1 with
+// errno EINTR after a signal (or errno from a failed poll). Every wait of the
+// program goes through here.
+int con_wait(pollfd* fds, int count, int timeout_ms);
+// The termination signal that has arrived (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2), 0 if none: long work without waits asks at each record block.
+int con_termination_signal();
+// Acts now on Break or a termination signal that has come, as every console
+// operation does first: for long work between console operations.
+void con_act_on_signals();
+// Break and the termination signals handled as the console handles them for
+// a headless console too (a door whose caller is on standard input and
+// output); signals someone else already handles stay theirs.
+void con_take_signals();
+// An async-signal-safe restore (terminal modes of a line) that a second
+// termination signal and the faults run before the program ends.
+void con_add_signal_restore(void (*restore)());
+// For a signal handler: wakes the waits (write() on the wake-up pipe).
+void con_wake_from_signal();
+
+// Tests: every wait that watches nothing (a delay, a time-slice release with
+// no line and no keyboard) calls sleep(ms) instead of sleeping; nullptr gives
+// the clock back.
+using ConSleepFn = void (*)(int ms);
+void con_set_sleep(ConSleepFn sleep);
 
 void con_delay(int ms);  // sleeps; the screen stays flushed, Break stays live
 ConClock con_clock();    // local time
@@ -129,5 +166,7 @@ std::string con_row_text(int y);  // the 80 characters of screen row y
 // extended key) as if typed; tests use it with the headless back end.
 void con_feed_keys(std::string_view bytes);
 // Blank screen, default window and attribute, no keys, no break, no exit
-// procedures, no line-input history.
+// procedures, no line-input history, no wait hook; from then on nothing
+// really sleeps (see con_set_sleep) and con_slept_ms counts the waits.
 void con_reset_for_tests();
+long long con_slept_ms();

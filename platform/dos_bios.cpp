@@ -129,7 +129,7 @@ void dos_idle_wait(int timeout_ms) {
         fds[static_cast<std::size_t>(n++)] = {line_fds[static_cast<std::size_t>(i)], POLLIN, 0};
     // Bytes already taken from a descriptor but not yet consumed: look again soon.
     const int wait = lines_have_buffered_input() && timeout_ms > 1 ? 1 : timeout_ms;
-    ::poll(fds.data(), static_cast<nfds_t>(n), wait);
+    con_wait(fds.data(), n, wait);
     hw_idle();
 }
 

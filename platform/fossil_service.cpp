@@ -5,9 +5,8 @@
 #include <poll.h>
 
 #include <array>
-#include <chrono>
-#include <thread>
 
+#include "console/console.h"
 #include "platform/line.h"
 
 namespace {
@@ -211,7 +210,7 @@ static bool can_wait(Line& line) {
 }
 
 static void pause_briefly() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    con_wait(nullptr, 0, 1);
 }
 
 // Output stays buffered while there is room, so a byte costs no system call.
@@ -234,7 +233,7 @@ bool wait_byte(Line& line, std::uint8_t& byte) {
         if (!can_wait(line)) return false;
         line.flush();
         pollfd fd{line.poll_fd(), POLLIN, 0};
-        ::poll(&fd, 1, 10);
+        con_wait(&fd, 1, 10);
     }
 }
 

@@ -36,6 +36,8 @@ class Line {
     virtual bool clear_to_send() const = 0;
     // Waits up to ms for the descriptor to take more output, then flushes.
     virtual void wait_writable(int /*ms*/) { flush(); }
+    // Bytes are queued that the descriptor has not taken yet.
+    virtual bool output_queued() const { return false; }
 
     // The caller is there: DCD, an open peer, no end of input.
     virtual bool carrier() = 0;
@@ -87,6 +89,10 @@ void line_set_for_port(int n, std::unique_ptr<Line> line);
 
 // Every open line: flush output (the waits call this).
 void lines_flush_all();
+// The lines' part in the console's waits (a delay, local line input): flushes
+// them and gives how soon to look again (milliseconds; -1 when no output is
+// left queued), since a descriptor that is full now takes more later.
+int lines_flush_and_watch();
 // Waits up to ms for a line whose queue is above its high-water mark to
 // take more, so a spin-wait on CTS does not spin the CPU.
 void lines_wait_output(int ms);

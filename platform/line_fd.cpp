@@ -1,9 +1,7 @@
-// The descriptor line: reads, writes, carrier and speed over file descriptors
-// and sockets.
+// The descriptor line: buffered writes that go out at every wait, non-blocking
+// reads, carrier from the modem lines, the peer or the end of input.
 
 #include "platform/line_fd.h"
-
-#include "platform/line_late_flush.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+
+#include "console/console.h"
 
 namespace {
 
@@ -28,34 +29,24 @@ volatile std::sig_atomic_t g_sighup = 0;
 
 void on_sighup(int) {
     g_sighup = 1;
+    con_wake_from_signal();
 }
 
 // Terminals in raw mode with the modes they had, for a signal that ends the
-// program before its exit procedures could restore them.
+// program before its exit procedures could restore them. A slot's modes are
+// complete before its descriptor is published.
 struct RawTerminal {
     volatile int fd = -1;
     termios saved{};
 };
 RawTerminal g_raw[8];
 
-void on_fatal_signal(int sig) {
-    for (RawTerminal& t : g_raw)
-        if (t.fd >= 0) tcsetattr(t.fd, TCSANOW, &t.saved);
-    ::raise(sig);  // the default action again (SA_RESETHAND), once we return
-}
-
-// A console without a terminal of its own (a caller on standard input and
-// output) leaves these signals at their default, which would end the door
-// with the caller's terminal still raw; handlers someone else set stay.
-void guard_fatal_signals() {
-    for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_fatal_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(sig, &sa, nullptr);
+// From a signal handler: tcsetattr only.
+void restore_raw_terminals() {
+    for (RawTerminal& t : g_raw) {
+        const int fd = t.fd;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (fd >= 0) tcsetattr(fd, TCSANOW, &t.saved);
     }
 }
 
@@ -63,6 +54,7 @@ void remember_raw(int fd, const termios& saved) {
     for (RawTerminal& t : g_raw)
         if (t.fd < 0) {
             t.saved = saved;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
             t.fd = fd;
             return;
         }
@@ -70,7 +62,10 @@ void remember_raw(int fd, const termios& saved) {
 
 void forget_raw(int fd) {
     for (RawTerminal& t : g_raw)
-        if (t.fd == fd) t.fd = -1;
+        if (t.fd == fd) {
+            t.fd = -1;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
 }
 
 speed_t speed_code(std::int32_t bps) {
@@ -97,11 +92,12 @@ long long line_clock_ms() {
 }
 
 FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
-    LineCode busy;
     std::signal(SIGPIPE, SIG_IGN);
-    late_flush_setup();
-    late_flush_enlist(this);
     if (setup_.watch_sighup) std::signal(SIGHUP, on_sighup);
+    // A console without a terminal of its own (a caller on standard input
+    // and output) takes the signals now, so that they end the door through
+    // its exit procedures with the lines restored.
+    con_take_signals();
     if (setup_.telnet == TelnetMode::kOffer) {
         out_ = filter_.initial_offers();
         flush();
@@ -109,9 +105,7 @@ FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
 }
 
 FdLine::~FdLine() {
-    LineCode busy;
     close();
-    late_flush_delist(this);
 }
 
 bool FdLine::make_raw() {
@@ -127,7 +121,7 @@ bool FdLine::make_raw() {
     if (tcsetattr(setup_.in_fd, TCSANOW, &t) != 0) return false;
     raw_ = true;
     remember_raw(setup_.in_fd, saved_);
-    guard_fatal_signals();
+    con_add_signal_restore(restore_raw_terminals);
     return true;
 }
 
@@ -144,7 +138,6 @@ void FdLine::lose_carrier() {
 }
 
 void FdLine::poll_input() {
-    LineCode busy;
     if (closed_ || gone_ || setup_.in_fd < 0) return;
     pollfd p{setup_.in_fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return;
@@ -180,7 +173,6 @@ void FdLine::poll_input() {
 }
 
 std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
-    LineCode busy;
     if (in_pos_ == in_.size()) poll_input();
     std::size_t k = 0;
     while (k < n && in_pos_ < in_.size()) buf[k++] = static_cast<std::uint8_t>(in_[in_pos_++]);
@@ -188,16 +180,12 @@ std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {
-    LineCode busy;
     if (closed_ || gone_ || n == 0) return;
     const std::string_view text = charset_.output(buf, n);
     buf = reinterpret_cast<const std::uint8_t*>(text.data());
     n = text.size();
     const long long now = line_clock_ms();
-    if (out_.empty()) {
-        out_since_ms_ = now;
-        late_flush_arm();
-    }
+    if (out_.empty()) out_since_ms_ = now;
     if (setup_.telnet != TelnetMode::kNone)
         TelnetFilter::escape_output(buf, n, out_);
     else
@@ -232,7 +220,6 @@ bool FdLine::write_some() {
 }
 
 void FdLine::flush() {
-    LineCode busy;
     if (closed_ || gone_ || setup_.out_fd < 0) return;
     while (!out_.empty() && !gone_)
         if (!write_some()) break;
@@ -245,26 +232,16 @@ void FdLine::flush_for(int ms) {
     flush();
     while (!out_.empty() && !gone_ && !closed_ && line_clock_ms() < end) {
         pollfd p{setup_.out_fd, POLLOUT, 0};
-        ::poll(&p, 1, 50);
+        con_wait(&p, 1, 50);
         flush();
     }
 }
 
-// Only system calls that are safe in a signal handler, and no allocation:
-// erasing from the front of the buffer moves bytes, it never allocates.
-bool FdLine::flush_from_signal() {
-    if (closed_ || gone_ || setup_.out_fd < 0) return false;
-    while (!out_.empty() && !gone_)
-        if (!write_some()) break;
-    return !out_.empty() && !gone_;
-}
-
 void FdLine::wait_writable(int ms) {
-    LineCode busy;
     flush();
     if (out_.empty() || gone_ || closed_) return;
     pollfd p{setup_.out_fd, POLLOUT, 0};
-    ::poll(&p, 1, ms);
+    con_wait(&p, 1, ms);
     flush();
 }
 
@@ -292,7 +269,6 @@ void FdLine::check_hangup() {
 }
 
 bool FdLine::carrier() {
-    LineCode busy;
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
     const long long now = line_clock_ms();
@@ -336,14 +312,13 @@ void FdLine::shut_down_connection() {
     char buf[4096];
     while (line_clock_ms() < end) {
         pollfd p{setup_.in_fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) < 0 && errno != EINTR) break;
+        if (con_wait(&p, 1, 50) < 0 && errno != EINTR) break;
         if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
         if (::read(setup_.in_fd, buf, sizeof buf) <= 0) break;
     }
 }
 
 void FdLine::close() {
-    LineCode busy;
     if (closed_) return;
     flush_for(2000);
     restore_terminal();

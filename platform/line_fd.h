@@ -62,10 +62,7 @@ class FdLine : public Line {
     // Restores a terminal line's modes (the exit handler calls this).
     void restore_terminal();
 
-    // The late flush, from the signal handler while no line code runs:
-    // hands queued bytes to the descriptor without waiting; true when some
-    // are left.
-    bool flush_from_signal();
+    bool output_queued() const override { return !out_.empty() && !gone_ && !closed_; }
 
   private:
     void lose_carrier();

@@ -88,7 +88,7 @@ std::unique_ptr<Line> tcp_line(int fd, bool raw, TelnetMode mode) {
 int accept_one(int listener) {
     for (;;) {
         pollfd p{listener, POLLIN, 0};
-        const int rc = ::poll(&p, 1, 200);
+        const int rc = con_wait(&p, 1, 200);
         con_flush();
         if (rc < 0 && errno != EINTR) return -1;
         if (rc <= 0) continue;

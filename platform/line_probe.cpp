@@ -6,17 +6,17 @@
 #include <string>
 
 #include "platform/line_fd.h"
-#include "platform/line_late_flush.h"
 
 void FdLine::set_charset(LineCharset setting) {
-    LineCode busy;
     charset_.set(setting);
     if (charset_.probing()) probe_charset();
 }
 
 // The answer is read through the line's own input path, so telnet framing
 // is removed and negotiation answered meanwhile; keys the caller types
-// before the answer reach the program afterwards, the report never.
+// before the answer reach the program afterwards, the report never. The wait
+// is a plain poll: a signal is acted on at the program's next wait, once the
+// line is registered and its exit restores it.
 void FdLine::probe_charset() {
     write(reinterpret_cast<const std::uint8_t*>(kCharsetProbe.data()), kCharsetProbe.size());
     flush();

@@ -107,6 +107,17 @@ void lines_flush_all() {
         if (s.line) s.line->flush();
 }
 
+int lines_flush_and_watch() {
+    constexpr int kLookAgainMs = 5;
+    bool queued = false;
+    for (Slot& s : slots) {
+        if (!s.line) continue;
+        s.line->flush();
+        if (s.line->output_queued()) queued = true;
+    }
+    return queued ? kLookAgainMs : -1;
+}
+
 void lines_wait_output(int ms) {
     for (Slot& s : slots)
         if (s.line && !s.line->clear_to_send() && s.line->carrier()) {

@@ -3,8 +3,8 @@
 #include "doorkit/comm/uart_stall.h"
 
 #include <array>
-#include <thread>
 
+#include "console/console.h"
 #include "doorkit/comm/uart.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool UartTxWatch::stalled() {
         marker = out;
         return true;
     }
-    if (still >= kPauseAfter) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (still >= kPauseAfter) con_wait(nullptr, 0, 1);
     return false;
 }
 

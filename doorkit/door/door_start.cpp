@@ -18,6 +18,7 @@
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "platform/line.h"
 
 namespace {
 
@@ -117,9 +118,14 @@ void open_port(CountedString<255>& identification) {
 // With no local keyboard (the caller on standard input and output) a local
 // prompt can never be answered: wait on the caller's line instead, and end
 // as a dropped carrier when the caller goes.
-void watch_carrier() {
+// The console's waits: the lines' output keeps going out while the sysop
+// types or a delay runs; where no local key can ever come (a headless
+// console), the wait is for the caller, so carrier loss ends it.
+int watch_lines(bool endless) {
+    if (!endless || door_session.local_session) return lines_flush_and_watch();
     if (!com_carrier()) door_carrier_lost();
     door_release_time_slice();
+    return 0;
 }
 
 // RIP from /R on a local session, or from the caller's answer to the probe.
@@ -188,7 +194,7 @@ void door_start(std::string_view control_file_name) {
     if (g_check_mode) end_check();
     CountedString<255> identification;
     open_port(identification);
-    if (!door_session.local_session) con_set_wait_hook(watch_carrier);
+    con_set_wait_hook(watch_lines);
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);

@@ -152,7 +152,10 @@ TEST_F(Search, PathsCutTo79Characters) {
     }
 }
 
-TEST_F(Search, UnreadableDirectoryIsSkipped) {
+// The tests that end the program run it in a child process.
+using SearchDeathTest = Search;
+
+TEST_F(SearchDeathTest, UnreadableDirectoryIsSkipped) {
     tree.file("A/LOCKED/WIREKIN.EXE");
     tree.file("B/WIREKIN.EXE");
     ::chmod(tree.host("A").c_str(), 0755);

@@ -110,10 +110,13 @@ TEST_F(UartTest, WaitsEndWhenTheCarrierGoesAndTheHandlerNeverRuns) {
     EXPECT_TRUE(uart_ports[1].flags & TX_FULL);
 }
 
+// The stall rule's seconds pass on the real clock.
+using UartSlowTest = UartTest;
+
 // The sysop must still be able to end the door while the caller stays on a
 // port whose handler never runs: the waits give up on a transmitter that
 // takes nothing, and the byte that found no room is dropped.
-TEST_F(UartTest, WaitsEndWhileTheCallerStaysAndTheHandlerNeverRuns) {
+TEST_F(UartSlowTest, WaitsEndWhileTheCallerStaysAndTheHandlerNeverRuns) {
     uart_ports[1].irq = 5;
     ASSERT_TRUE(uart_open(1, 4, 4));
     uart_set_line(1, 9600, 8, 'N', 1);

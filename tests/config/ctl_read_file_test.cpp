@@ -92,7 +92,10 @@ TEST_F(CtlReadFile, LineEndsAndLineLength) {
     EXPECT_EQ(door_session.bbs_name.str(), "A");
 }
 
-TEST_F(CtlReadFile, MissingFileNamesTheSuffixedName) {
+// The tests that end the program run it in a child process.
+using CtlReadFileDeathTest = CtlReadFile;
+
+TEST_F(CtlReadFileDeathTest, MissingFileNamesTheSuffixedName) {
     ctl_set_parameters({"/M2"});
     EXPECT_EXIT(
         {
@@ -102,7 +105,7 @@ TEST_F(CtlReadFile, MissingFileNamesTheSuffixedName) {
         ::testing::ExitedWithCode(0), "ERROR: Configuration file, WIREKIN2.CTL, is missing!");
 }
 
-TEST_F(CtlReadFile, InvalidParameterEndsWithExitCodeZero) {
+TEST_F(CtlReadFileDeathTest, InvalidParameterEndsWithExitCodeZero) {
     write_file("WIREKIN.CTL", crlf_lines({"BBSTYPE NOSUCH", "MAXTIME 5"}));
     EXPECT_EXIT(
         {

@@ -207,7 +207,10 @@ TEST_F(DoorStart, OpenCommUsesBaudRateWhenNotLocked) {
     EXPECT_EQ(g_fake.calls, expected);
 }
 
-TEST_F(DoorStart, FailedOpenEndsWithTheDriverMessage) {
+// The tests that end the program run it in a child process.
+using DoorStartDeathTest = DoorStart;
+
+TEST_F(DoorStartDeathTest, FailedOpenEndsWithTheDriverMessage) {
     g_fake.open_ok = false;
     remote_doorsys("GR");
     write_file("WIREKIN.CTL", "BBSTYPE DOORSYS\r\nFOSSIL\r\n");

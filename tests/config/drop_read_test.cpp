@@ -125,7 +125,10 @@ struct MissingCase {
     const char* message;
 };
 
-TEST_F(DropReadFile, MissingFilesEndWithTheirMessage) {
+// The tests that end the program run it in a child process.
+using DropReadFileDeathTest = DropReadFile;
+
+TEST_F(DropReadFileDeathTest, MissingFilesEndWithTheirMessage) {
     const MissingCase cases[] = {
         {11, 1, "ERROR: Cannot load DOOR.SYS"},
         {7, 12, "ERROR: Can't open DORINFOC.DEF"},
@@ -153,7 +156,7 @@ TEST_F(DropReadFile, MissingFilesEndWithTheirMessage) {
     }
 }
 
-TEST_F(DropReadFile, ShortPcboardIsFatal) {
+TEST_F(DropReadFileDeathTest, ShortPcboardIsFatal) {
     write_file("PCBOARD.SYS", std::string(127, ' '));
     door_session.bbs_type = 4;
     EXPECT_EXIT(

@@ -1,6 +1,8 @@
 // A small program over the console for the pseudo-terminal tests: each mode
 // shows one behaviour of the terminal and plain back ends.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +104,19 @@ void delay(int ms) {
 
 }  // namespace
 
+// Text that leaves its last 7000 bytes (READY and what follows) for the flush
+// at the start of the next wait: plain output goes out in 8192-byte pieces,
+// so on a slow reader that flush is still writing when READY is read.
+void bulk() {
+    con_write(std::string(8192 + 1000, 'x') + "READY" + std::string(5995, 'y'));
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "bulk") == 0) {
+        bulk();
+        --argc;
+        ++argv;
+    }
     const std::string mode = argc > 1 ? argv[1] : "colours";
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
     con_init();
@@ -130,6 +144,16 @@ int main(int argc, char** argv) {
         SafeFileWriter w;
         w.begin("LEFT.NEW");
         w.write("half");
+        wait_forever();
+    }
+    if (mode == "hang") {  // an exit procedure that never returns, outside every wait
+        SafeFileWriter w;
+        w.begin("LEFT.NEW");
+        con_add_exit_proc([] {
+            con_write("hanging");
+            con_flush();
+            for (;;) ::pause();
+        });
         wait_forever();
     }
     if (mode == "abort") {

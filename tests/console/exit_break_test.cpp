@@ -20,7 +20,10 @@ void proc_screen() {
     std::fprintf(stderr, "row2=[%s]\n", row(2).c_str());
 }
 
-TEST_F(ExitTest, ExitProceduresRunLastInstalledFirst) {
+// The tests that end the program run it in a child process.
+using ExitDeathTest = ExitTest;
+
+TEST_F(ExitDeathTest, ExitProceduresRunLastInstalledFirst) {
     EXPECT_EXIT(
         {
             con_add_exit_proc(proc_first);
@@ -30,7 +33,7 @@ TEST_F(ExitTest, ExitProceduresRunLastInstalledFirst) {
         ::testing::ExitedWithCode(3), "second\nfirst\n");
 }
 
-TEST_F(ExitTest, ExitProceduresRunWhenMainReturns) {
+TEST_F(ExitDeathTest, ExitProceduresRunWhenMainReturns) {
     EXPECT_EXIT(
         {
             con_add_exit_proc(proc_first);
@@ -39,7 +42,7 @@ TEST_F(ExitTest, ExitProceduresRunWhenMainReturns) {
         ::testing::ExitedWithCode(0), "first\n");
 }
 
-TEST_F(ExitTest, BreakDiscardsKeysWritesCaretCAndExits255) {
+TEST_F(ExitDeathTest, BreakDiscardsKeysWritesCaretCAndExits255) {
     EXPECT_EXIT(
         {
             con_add_exit_proc(proc_screen);
@@ -51,7 +54,7 @@ TEST_F(ExitTest, BreakDiscardsKeysWritesCaretCAndExits255) {
         ::testing::ExitedWithCode(255), "row1=\\[busy\\^C\\]\nrow2=\\[\\]\n");
 }
 
-TEST_F(ExitTest, BreakIsActedOnByTheNextKeyRead) {
+TEST_F(ExitDeathTest, BreakIsActedOnByTheNextKeyRead) {
     EXPECT_EXIT(
         {
             con_feed_keys("x");
@@ -62,7 +65,7 @@ TEST_F(ExitTest, BreakIsActedOnByTheNextKeyRead) {
         ::testing::ExitedWithCode(255), "");
 }
 
-TEST_F(ExitTest, EndOfInputActsAsBreak) {
+TEST_F(ExitDeathTest, EndOfInputActsAsBreak) {
     EXPECT_EXIT(
         {
             con_add_exit_proc(proc_screen);
@@ -80,7 +83,7 @@ TEST_F(ExitTest, KeyPressedAtEndOfInputLetsTheReadBreak) {
     EXPECT_EQ(con_read_key(), 'k');
 }
 
-TEST_F(ExitTest, RuntimeErrorShowsOnScreenRunsExitProcsAndRepeatsOnStderr) {
+TEST_F(ExitDeathTest, RuntimeErrorShowsOnScreenRunsExitProcsAndRepeatsOnStderr) {
     EXPECT_EXIT(
         {
             con_init();

@@ -134,7 +134,10 @@ void dump_screen() {
     for (int y = 1; y <= kScreenRows; ++y) fprintf(stderr, "%s\n", con_row_text(y).c_str());
 }
 
-TEST_F(DoorInputTest, CarrierLossEndsTheWait) {
+// The tests that end the program run it in a child process.
+using DoorInputDeathTest = DoorInputTest;
+
+TEST_F(DoorInputDeathTest, CarrierLossEndsTheWait) {
     fake_line.carrier = false;
     EXPECT_EXIT(
         {
@@ -144,7 +147,7 @@ TEST_F(DoorInputTest, CarrierLossEndsTheWait) {
         ::testing::ExitedWithCode(0), "Carrier Dropped, returning to BBS.");
 }
 
-TEST_F(DoorInputTest, CarrierLossMessageIsLocalOnly) {
+TEST_F(DoorInputDeathTest, CarrierLossMessageIsLocalOnly) {
     con_goto_xy(5, 3);
     con_write("xx");
     fake_line.carrier = false;

@@ -179,7 +179,10 @@ void dump_screen() {
     for (int y = 1; y <= kScreenRows; ++y) fprintf(stderr, "%s\n", con_row_text(y).c_str());
 }
 
-TEST_F(DoorOutputTest, WriteEndsTheDoorWhenTheCarrierIsGone) {
+// The tests that end the program run it in a child process.
+using DoorOutputDeathTest = DoorOutputTest;
+
+TEST_F(DoorOutputDeathTest, WriteEndsTheDoorWhenTheCarrierIsGone) {
     fake_line.carrier = false;
     EXPECT_EXIT(
         {

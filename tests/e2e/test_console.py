@@ -57,18 +57,19 @@ def test_editing_keys_in_the_terminal():
         assert s.wait_exit() == 0
 
 
-@pytest.mark.parametrize("how,code", [
-    ("ctrl_c", 255), ("sigterm", 128 + signal.SIGTERM), ("sighup", 128 + signal.SIGHUP),
-])
+TERMINATION_SIGNALS = [signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1,
+                       signal.SIGUSR2]
+
+
+@pytest.mark.parametrize("how,code", [("ctrl_c", 255)] + [
+    (sig, 128 + sig) for sig in TERMINATION_SIGNALS])
 def test_terminal_modes_restored_on_every_ending(how, code):
     with demo("wait") as s:
         s.wait_for_text("Waiting")
         if how == "ctrl_c":
             s.ctrl_c()
-        elif how == "sigterm":
-            s.kill(signal.SIGTERM)
         else:
-            s.kill(signal.SIGHUP)
+            s.kill(how)
         assert s.wait_exit() == code
         assert s.stty_before == s.stty_after
         s.settle()
@@ -79,13 +80,28 @@ def test_terminal_modes_restored_on_every_ending(how, code):
             assert "exit procedure ran" in s.screen_text(1)
 
 
-@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
+@pytest.mark.parametrize("sig", TERMINATION_SIGNALS)
 def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig):
     with demo("replace", cwd=tmp_path) as s:
         s.wait_for_text("Waiting")
         assert len(os.listdir(tmp_path)) == 1  # the temporary file beside LEFT.NEW
         s.kill(sig)
         assert s.wait_exit() == 128 + sig
+    assert os.listdir(tmp_path) == []
+
+
+# The first signal runs the exit procedures; one of them hangs outside every
+# wait of the program, and a second signal still ends it at once.
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
+def test_second_termination_signal_ends_a_hung_ending(tmp_path, sig):
+    with demo("hang", cwd=tmp_path) as s:
+        s.wait_for_text("Waiting")
+        assert len(os.listdir(tmp_path)) == 1
+        s.kill(sig)
+        s.wait_for_text("hanging")
+        s.kill(sig)
+        assert s.wait_exit() == 128 + sig
+        assert s.stty_before == s.stty_after
     assert os.listdir(tmp_path) == []
 
 

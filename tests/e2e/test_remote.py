@@ -484,9 +484,11 @@ def test_stdio_through_a_pseudo_terminal(tmp_path, cleanup):
         caller.close()
 
 
-def test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path):
-    """The console is headless and takes no signals; the caller's terminal,
-    which the line put in raw mode, still gets its modes back."""
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2])
+def test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path, sig):
+    """The console is headless, so the line takes the signals; the caller's
+    terminal, which the line put in raw mode, gets its modes back and the
+    door ends by the signal."""
     make_door_dir(tmp_path)
     master, slave = pty.openpty()
     proc = stdio_door(tmp_path, slave, controlling=False)
@@ -494,8 +496,8 @@ def test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path):
     try:
         assert caller.wait_for(MENU_END), caller.data
         assert not termios.tcgetattr(slave)[3] & termios.ICANON  # raw while the door runs
-        proc.send_signal(signal.SIGTERM)
-        assert proc.wait(timeout=10) == -signal.SIGTERM
+        proc.send_signal(sig)
+        assert proc.wait(timeout=10) == -sig
         lflag = termios.tcgetattr(slave)[3]
         assert lflag & termios.ICANON and lflag & termios.ECHO
     finally:

@@ -33,7 +33,7 @@ std::string drain(int fd, std::size_t want, int ms = 2000) {
     while (got.size() < want) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, ms);
-        if (ready < 0 && errno == EINTR) continue;  // the lines' late-flush timer
+        if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
         char buf[4096];
         const ssize_t n = ::read(fd, buf, sizeof buf);

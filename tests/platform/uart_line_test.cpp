@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 
+#include "console/console.h"
 #include "platform/dos_bios.h"
 #include "platform/line.h"
 #include "platform/port_io.h"
@@ -23,7 +24,7 @@ constexpr std::uint16_t kCom2 = 0x2F8;
 
 std::string received;
 
-// Waits for fd to become readable; the lines' late-flush timer may interrupt.
+// Waits for fd to become readable.
 bool wait_readable(int fd, int ms) {
     for (;;) {
         pollfd p{fd, POLLIN, 0};
@@ -84,10 +85,14 @@ TEST_F(UartOverSocket, TransmittedBytesLeaveAtTheNextWait) {
 }
 
 // A program that sends and then waits where the line does not see it (a
-// console delay, local line input) still gets its bytes out.
-TEST_F(UartOverSocket, QueuedBytesLeaveWithoutAWaitOfTheLine) {
+// console delay, local line input) still gets its bytes out: the console
+// runs the wait hook the door kit fills with the lines' flush.
+TEST_F(UartOverSocket, QueuedBytesLeaveAtAConsoleWait) {
+    const ConWaitHook old = con_set_wait_hook([](bool) { return lines_flush_and_watch(); });
     port_out(kCom2, 'p');
     port_out(kCom2, 'q');
+    con_delay(1);
+    con_set_wait_hook(old);
     char buf[8] = {};
     ASSERT_TRUE(wait_readable(sv[1], 2000));
     EXPECT_EQ(::read(sv[1], buf, sizeof buf), 2);
@@ -108,7 +113,7 @@ TEST_F(UartOverSocket, CallerHangingUpDropsDcd) {
 }
 
 // Standard input and output as the line, in a child whose fds 0 and 1 are a socket.
-TEST(StdioLine, CarrierUntilEndOfInput) {
+TEST(StdioLineDeathTest, CarrierUntilEndOfInput) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     const pid_t pid = ::fork();
@@ -145,7 +150,7 @@ TEST(StdioLine, CarrierUntilEndOfInput) {
     ::close(sv[1]);
 }
 
-TEST(StdioLine, SighupIsCarrierLoss) {
+TEST(StdioLineDeathTest, SighupIsCarrierLoss) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     const pid_t pid = ::fork();

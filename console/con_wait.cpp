@@ -1,0 +1,115 @@
+// The one way the program waits: poll() on what the caller watches plus a
+// pipe that the signal handlers write, so Break and the termination signals
+// wake every wait however close to its start they come.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+
+#include "console/con_internal.h"
+
+volatile std::sig_atomic_t g_terminating = 0;
+
+namespace {
+
+int g_wake_read = -1;
+volatile int g_wake_write = -1;
+ConSleepFn g_sleep = nullptr;
+
+// The bytes only say "look at the flags"; the flags say what came.
+void drain_wake_pipe() {
+    if (g_wake_read < 0) return;
+    char buf[64];
+    while (::read(g_wake_read, buf, sizeof buf) > 0) {
+    }
+}
+
+timespec from_ns(long long ns) {
+    return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
+}
+
+}  // namespace
+
+void con_wake_setup() {
+    if (g_wake_read >= 0) return;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_wake_read = fds[0];
+    g_wake_write = fds[1];
+}
+
+void con_wake_from_signal() {
+    const int fd = g_wake_write;
+    if (fd < 0) return;
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);  // a full pipe already wakes
+    errno = saved;
+}
+
+void con_act_on_signals() {
+    if (g_break_flag) con_check_break();
+    if (g_term_signal) con_terminate_by_signal(g_term_signal);
+}
+
+int con_termination_signal() {
+    return g_terminating ? static_cast<int>(g_terminating) : static_cast<int>(g_term_signal);
+}
+
+void con_set_sleep(ConSleepFn sleep) {
+    g_sleep = sleep;
+}
+
+bool con_sleep_replaced() {
+    return g_sleep != nullptr;
+}
+
+// The flags are tested after the pipe is emptied: a signal before the test
+// is seen by it, one after it leaves a byte that ends the poll at once.
+int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
+    if (timeout_ns == 0) {
+        con_act_on_signals();
+        return count > 0 ? ::poll(fds, static_cast<nfds_t>(count), 0) : 0;
+    }
+    drain_wake_pipe();
+    con_act_on_signals();
+    if (count == 0 && timeout_ns > 0 && g_sleep) {
+        g_sleep(static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+        con_act_on_signals();
+        return 0;
+    }
+    std::array<pollfd, 16> all{};
+    const int n =
+        count < static_cast<int>(all.size()) - 1 ? count : static_cast<int>(all.size()) - 1;
+    for (int i = 0; i < n; ++i) {
+        all[static_cast<std::size_t>(i)] = fds[i];
+        all[static_cast<std::size_t>(i)].revents = 0;
+    }
+    int total = n;
+    if (g_wake_read >= 0) all[static_cast<std::size_t>(total++)] = {g_wake_read, POLLIN, 0};
+    const timespec ts = from_ns(timeout_ns);
+    const int rc =
+        ::ppoll(all.data(), static_cast<nfds_t>(total), timeout_ns < 0 ? nullptr : &ts, nullptr);
+    const int saved = errno;
+    int ready = 0;
+    for (int i = 0; i < n; ++i) {
+        fds[i].revents = all[static_cast<std::size_t>(i)].revents;
+        if (fds[i].revents) ++ready;
+    }
+    con_act_on_signals();
+    if (rc > 0 && ready == 0) {  // only the wake-up pipe: a signal, as if poll had been interrupted
+        errno = EINTR;
+        return -1;
+    }
+    errno = saved;
+    return rc < 0 ? -1 : ready;
+}
+
+int con_wait(pollfd* fds, int count, int timeout_ms) {
+    return con_wait_ns(fds, count,
+                       timeout_ms < 0 ? -1 : static_cast<long long>(timeout_ms) * 1'000'000LL);
+}
