@@ -2,15 +2,31 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace {
 
-std::vector<std::string>& pending() {
-    static std::vector<std::string>* list = new std::vector<std::string>();  // never destroyed
-    return *list;
+// Fixed slots, so that a signal handler never walks memory the program is
+// changing: a slot's path is complete before its flag says it is in use, and
+// its flag is cleared before the path changes again.
+constexpr std::size_t kSlots = 16;
+constexpr std::size_t kPathMax = 4096;
+
+struct Slot {
+    volatile std::sig_atomic_t used;
+    char path[kPathMax];
+};
+
+// Zero-initialised static storage: ready before any code runs, and nothing
+// to construct or destroy that a handler could meet half done.
+std::array<Slot, kSlots> g_slots;
+
+std::array<Slot, kSlots>& slots() {
+    return g_slots;
 }
 
 void run_at_exit() {
@@ -19,18 +35,37 @@ void run_at_exit() {
 
 }  // namespace
 
+// A program holds one or two temporaries at a time; a path that does not fit
+// a slot is still removed by the destructor that owns it.
 void file_cleanup_add(const std::string& host_path) {
     static const bool registered = [] { return std::atexit(run_at_exit) == 0; }();
     (void)registered;
-    pending().push_back(host_path);
+    if (host_path.size() >= kPathMax) return;
+    for (Slot& slot : slots()) {
+        if (slot.used != 0) continue;
+        std::memcpy(slot.path, host_path.c_str(), host_path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slot.used = 1;
+        return;
+    }
 }
 
 void file_cleanup_remove(const std::string& host_path) {
-    auto& list = pending();
-    list.erase(std::remove(list.begin(), list.end(), host_path), list.end());
+    for (Slot& slot : slots()) {
+        if (slot.used != 0 && host_path == slot.path) slot.used = 0;
+    }
 }
 
 void file_cleanup_run() {
-    for (const std::string& path : pending()) ::unlink(path.c_str());
-    pending().clear();
+    for (Slot& slot : slots()) {
+        if (slot.used == 0) continue;
+        ::unlink(slot.path);
+        slot.used = 0;
+    }
+}
+
+void file_cleanup_run_from_signal() {
+    for (Slot& slot : slots()) {
+        if (slot.used != 0) ::unlink(slot.path);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "common/file_cleanup.h"
 #include "console/con_internal.h"
 
 void (*g_emergency_restore)() = nullptr;
@@ -20,10 +21,13 @@ void on_interrupt(int) {
 }
 
 // A second termination signal while the first waits to be acted on ends the
-// program at once.
+// program at once, its temporaries removed all the same.
 void on_terminate(int sig) {
     if (g_emergency_restore) g_emergency_restore();
-    if (g_term_signal) ::_exit(128 + sig);
+    if (g_term_signal) {
+        file_cleanup_run_from_signal();
+        ::_exit(128 + sig);
+    }
     g_term_signal = sig;
 }
 

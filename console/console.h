@@ -109,6 +109,13 @@ void con_add_exit_proc(ConExitProc proc);
 void con_check_break();
 void con_request_break();  // what the Ctrl+C handler calls (also plain end of input)
 
+// True when Break or a termination signal has come and not yet been acted on.
+bool con_signal_pending();
+// Acts on it now, as the next console operation would: Break ends with 255,
+// a termination signal with that signal's own ending. A long piece of work
+// calls it between blocks.
+void con_check_signals();
+
 // Speaker and cursor.
 void con_beep();
 int con_beep_count();  // BEL characters written since the start (for tests)

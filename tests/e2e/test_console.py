@@ -80,10 +80,13 @@ def test_terminal_modes_restored_on_every_ending(how, code):
 
 
 @pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
-def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig):
-    with demo("replace", cwd=tmp_path) as s:
+@pytest.mark.parametrize("named", [False, True])
+def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig, named):
+    env = {"WIREKIN_NAMED_TEMPS": "1"} if named else {}
+    with demo("replace", cwd=tmp_path, env=env) as s:
         s.wait_for_text("Waiting")
-        assert len(os.listdir(tmp_path)) == 1  # the temporary file beside LEFT.NEW
+        # A named temporary beside LEFT.NEW, or an unnamed one (O_TMPFILE).
+        assert len(os.listdir(tmp_path)) == (1 if named else 0)
         s.kill(sig)
         assert s.wait_exit() == 128 + sig
     assert os.listdir(tmp_path) == []
