@@ -46,20 +46,6 @@ bool holds(const std::string& root, const std::string& path) {
            (root == "/" || path == root || path.starts_with(root + "/"));
 }
 
-// The deepest mapped drive whose directory holds a real path, or 0.
-char drive_holding(const std::string& path) {
-    char best = 0;
-    std::size_t best_len = 0;
-    for (char d = 'A'; d <= 'Z'; ++d) {
-        const std::string root = dos_drive_root(d);
-        if (holds(root, path) && (best == 0 || root.size() > best_len)) {
-            best = d;
-            best_len = root.size();
-        }
-    }
-    return best;
-}
-
 std::string join(const std::string& dir, std::string_view name) {
     std::string path = dir;
     if (path.empty() || path.back() != '/') path.push_back('/');
@@ -132,7 +118,7 @@ struct Start {
 // is inside that drive, else the drive's root.
 std::string drive_current_dir(char drive, const std::string& root) {
     const std::string cwd = working_dir();
-    return drive_holding(cwd) == drive ? cwd : root;
+    return dos_drive_holding(cwd) == drive ? cwd : root;
 }
 
 // data: the name comes from a game data file, so it must stay inside a
@@ -165,7 +151,7 @@ Start starting_point(std::string_view& name, bool data) {
     if (s.cur.empty()) return {"", "", kDosPathNotFound};
     // ".." stops at the current drive's root, as it does on DOS. The working
     // directory comes from getcwd, so it is spelled as the roots are.
-    const char drive = drive_holding(s.cur);
+    const char drive = dos_drive_holding(s.cur);
     s.floor = drive != 0 ? dos_drive_root(drive) : data ? s.cur : "/";
     return s;
 }
@@ -222,7 +208,7 @@ std::string dos_drive_root(char drive) {
 }
 
 char dos_current_drive() {
-    const char drive = drive_holding(canonical(working_dir()));
+    const char drive = dos_drive_holding(canonical(working_dir()));
     return drive != 0 ? drive : 'C';
 }
 
@@ -245,12 +231,25 @@ DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name, b
         // From the real directory, so that ".." is counted against the
         // drive's root as the kernel spells it.
         start.cur = canonical(base.host);
-        const char drive = drive_holding(start.cur);
+        const char drive = dos_drive_holding(start.cur);
         start.floor = drive != 0 ? dos_drive_root(drive) : start.cur;
     }
     DosResolved r = walk(start, name, for_create);
     if (r.error == 0) r.confine = start.floor;
     return r;
+}
+
+char dos_drive_holding(const std::string& real_path) {
+    char best = 0;
+    std::size_t best_len = 0;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        const std::string root = dos_drive_root(d);
+        if (holds(root, real_path) && (best == 0 || root.size() > best_len)) {
+            best = d;
+            best_len = root.size();
+        }
+    }
+    return best;
 }
 
 bool dos_within(const std::string& root, const std::string& real_path) {

@@ -38,6 +38,8 @@ DosResolved dos_resolve(std::string_view dos_name, bool for_create = false);
 DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name,
                              bool for_create = false);
 
+// The deepest mapped drive whose directory holds a real path, or 0.
+char dos_drive_holding(const std::string& real_path);
 // True when the real path real_path is root or lies below it.
 bool dos_within(const std::string& root, const std::string& real_path);
 
