@@ -278,6 +278,9 @@ bool SafeFileWriter::commit() {
     int err = 0;
     if (stop) {
         drop_temporary();  // before the signal may end the program
+        // A pending one reaches its handler now, even where the program
+        // keeps these signals blocked outside its waits.
+        ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     } else if (::renameat(dir_fd_, temp_name_.c_str(), dir_fd_, base_.c_str()) != 0) {
         err = errno;
     }

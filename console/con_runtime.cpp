@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -71,7 +72,16 @@ bool con_signal_pending() {
     return g_break_flag != 0 || g_term_signal != 0;
 }
 
+// A signal kept blocked outside the waits reaches its handler here first,
+// so that long work between waits still stops on it.
 void con_check_signals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2})
+        sigaddset(&stops, sig);
+    sigset_t old_mask;
+    ::sigprocmask(SIG_UNBLOCK, &stops, &old_mask);
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     con_enter();
 }
 
