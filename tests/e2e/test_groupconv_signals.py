@@ -26,7 +26,8 @@ def groups_dat(tmp_path_factory):
     with open(path, "wb") as f:
         for _ in range(RECORDS // 1000):
             f.write(block)
-    return path
+    yield path
+    path.unlink()  # 265 MB: not left for pytest's kept temporary directories
 
 
 def written(pid):
@@ -74,3 +75,13 @@ def test_signal_at_30_percent_commits_nothing_and_leaves_nothing(tmp_path, group
     assert b"You must now copy" not in out
     assert sorted(os.listdir(tmp_path)) == ["GROUPS.DAT", "GROUPS.NEW"]
     assert (tmp_path / "GROUPS.NEW").read_bytes() == EARLIER
+
+
+@pytest.fixture(autouse=True)
+def drop_big_links(tmp_path):
+    """Each test's link to the big file goes with the test, so the 265 MB do
+    not outlive the module in pytest's kept directories."""
+    yield
+    link = tmp_path / "GROUPS.DAT"
+    if link.exists():
+        link.unlink()

@@ -133,6 +133,7 @@ def normal_run_seconds(name, root):
         began = time.monotonic()  # from the moment a trial starts its wait
         assert p.wait(timeout=60) == 0
         times.append(time.monotonic() - began)
+        shutil.rmtree(scenario.root)
     return sorted(times)[2]
 
 
