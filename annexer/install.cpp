@@ -4,7 +4,6 @@
 #include "annexer/install.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "annexer/search.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/regular_file.h"
 #include "common/safe_file.h"
 #include "console/console.h"
 
@@ -39,8 +39,9 @@ void show_done(std::string_view text) {
 std::string read_whole_file(std::string_view dos_name) {
     const DosResolved where = dos_resolve(dos_name);
     if (where.error != 0) runtime_error(where.error, dos_name, "open");
-    const int fd = ::open(where.host.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) runtime_error(dos_error_from_errno(errno), dos_name, "open");
+    int error = 0;
+    const int fd = open_regular_file(where.host, O_RDWR, error);
+    if (fd < 0) runtime_error(error, dos_name, "open");
     std::string bytes;
     char chunk[65536];
     for (;;) {

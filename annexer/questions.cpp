@@ -44,22 +44,6 @@ std::vector<std::string> host_components(std::string_view path) {
     return parts;
 }
 
-// The deepest mapped drive whose directory holds path, or 0.
-char drive_holding(const std::string& path, std::size_t& root_len) {
-    char best = 0;
-    root_len = 0;
-    for (char d = 'A'; d <= 'Z'; ++d) {
-        const std::string root = dos_drive_root(d);
-        if (root.empty()) continue;
-        const bool holds = root == "/" || path == root || path.starts_with(root + "/");
-        if (holds && (best == 0 || root.size() > root_len)) {
-            best = d;
-            root_len = root.size();
-        }
-    }
-    return best;
-}
-
 }  // namespace
 
 std::string ask_question(int type) {
@@ -88,9 +72,9 @@ std::string search_start_form(std::string_view typed) {
     std::string path(typed);
     char real[PATH_MAX];
     if (::realpath(path.c_str(), real) != nullptr) path = real;
-    std::size_t root_len = 0;
-    const char drive = drive_holding(path, root_len);
+    const char drive = dos_drive_holding(path);
     if (drive == 0) return std::string(typed);
+    const std::size_t root_len = dos_drive_root(drive).size();
     std::string dos{drive, ':'};
     const std::string rest = root_len == 1 ? path.substr(1) : path.substr(root_len);
     for (const std::string& part : host_components(rest)) dos += "\\" + dos_upper(part);

@@ -7,6 +7,7 @@
 #include "annexer/installer_state.h"
 #include "annexer/screen.h"
 #include "annexer/search.h"
+#include "common/dos_path.h"
 #include "common/record_file.h"
 #include "common/safe_file.h"
 #include "console/console.h"
@@ -71,16 +72,23 @@ bool load_setup() {
     return true;
 }
 
-// Without a known game directory the file goes to the current directory under
-// its own name, rather than under a name glued to "NA". A name beginning with
-// "/" stays below the current directory too: the setup file must not pick a
-// host path outside the drives.
+// The file is named by game_dir followed by config_file_name; without a
+// known game directory the name alone stands, in the current directory,
+// rather than a name glued to "NA".
 std::string config_file_path() {
     const std::string name = installer.setup.config_file_name.str();
-    if (installer.game_dir == kGameDirUnknown) {
-        return name.starts_with('/') ? ".\\" + name : name;
-    }
+    if (installer.game_dir == kGameDirUnknown) return name;
     return installer.game_dir.str() + name;
+}
+
+// The name comes from ANNEXER.DAT: it is resolved below the game directory
+// (or the current one) and may not lead out of its drive.
+void write_config_file(const std::vector<std::string>& answers) {
+    const std::string name = installer.setup.config_file_name.str();
+    const std::string base =
+        installer.game_dir == kGameDirUnknown ? std::string() : installer.game_dir.str();
+    safe_replace_file(config_file_path(), dos_resolve_data(base, name, true),
+                      config_content(answers));
 }
 
 std::string config_content(const std::vector<std::string>& answers) {
@@ -92,14 +100,13 @@ std::string config_content(const std::vector<std::string>& answers) {
 void run_setup() {
     const std::vector<std::string> answers =
         ask_all_questions(setup_question_count(installer.setup));
-    const std::string path = config_file_path();
     show_summary(answers);
     blank_lines(2);
     con_text_color(15);
     con_write("      Save this information into " + installer.setup.config_file_name.str() +
               "? (Y/N)");
     if (read_choice('Y', 'N') == 'Y') {
-        safe_replace_file(path, config_content(answers));
+        write_config_file(answers);
     } else {
         installer.search_result = kResultNothing;
         installer.game_dir = kGameDirUnknown;

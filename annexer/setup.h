@@ -17,3 +17,8 @@ void run_setup();
 std::string config_file_path();
 // The configuration file's bytes: one CR LF line per answer.
 std::string config_content(const std::vector<std::string>& answers);
+// Writes the answers to the configuration file. Its name comes from
+// ANNEXER.DAT, so it stays inside the game directory's drive (or the
+// current directory outside every drive); a name that leads elsewhere is
+// error 3 and nothing is written.
+void write_config_file(const std::vector<std::string>& answers);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/file_cleanup.h"
+#include "common/visible_text.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ int dos_error_from_errno(int err, bool writing) {
 
 std::string runtime_error_text(int code, std::string_view file, std::string_view operation) {
     std::string text = "Runtime error " + std::to_string(code) + " at ";
-    text.append(file);
+    // The name may come from a data file: shown on the screen and on
+    // standard error, its control characters must not act on the terminal.
+    text.append(visible_text(file));
     if (!operation.empty()) {
         text.append(" (");
         text.append(operation);

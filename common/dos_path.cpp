@@ -36,10 +36,17 @@ std::string canonical(const std::string& path) {
     return path;
 }
 
+// The working directory as getcwd spells it; empty when it has been deleted,
+// so that relative names have nothing to start from.
 std::string working_dir() {
     char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf) != nullptr) return buf;
-    return "/";
+    if (::getcwd(buf, sizeof buf) != nullptr && buf[0] == '/') return buf;
+    return "";
+}
+
+bool holds(const std::string& root, const std::string& path) {
+    return !root.empty() && !path.empty() &&
+           (root == "/" || path == root || path.starts_with(root + "/"));
 }
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -104,34 +111,78 @@ std::vector<std::string_view> components(std::string_view rest) {
     return parts;
 }
 
-// Where a name starts: its drive's root or the working directory; floor is
-// the directory ".." never climbs above.
-bool starting_point(std::string_view& name, std::string& start, std::string& floor) {
+// Where a name starts and the directory ".." never climbs above.
+struct Start {
+    std::string cur, floor;
+    int error = 0;
+};
+
+// A drive's own current directory: the working directory while the process
+// is inside that drive, else the drive's root.
+std::string drive_current_dir(char drive, const std::string& root) {
+    const std::string cwd = working_dir();
+    return dos_drive_holding(cwd) == drive ? cwd : root;
+}
+
+// data: the name comes from a game data file, so it must stay inside a
+// drive; a host path or a root that no drive maps is refused, and outside
+// every drive the working directory is as high as ".." goes.
+Start starting_point(std::string_view& name, bool data) {
+    Start s;
     if (has_drive(name)) {
         const char drive = upper_char(name[0]);
         const std::string root = dos_drive_root(drive);
-        if (root.empty()) return false;
+        if (root.empty()) return {"", "", kDosPathNotFound};
         name.remove_prefix(2);
         const bool rooted = !name.empty() && is_sep(name[0]);
-        start = (!rooted && drive == dos_current_drive()) ? working_dir() : root;
-        floor = root;
-        return true;
+        s.cur = rooted ? root : drive_current_dir(drive, root);
+        s.floor = root;
+        return s;
     }
     if (!name.empty() && name[0] == '/') {
-        start = floor = "/";
-    } else if (!name.empty() && name[0] == '\\') {
-        start = floor = dos_drive_root(dos_current_drive());
-        if (start.empty()) start = floor = "/";
-    } else {
-        // ".." stops at the current drive's root, as it does on DOS.
-        start = working_dir();
-        // The working directory comes from getcwd, so it is spelled as the roots are.
-        const std::string root = dos_drive_root(dos_current_drive());
-        const bool inside =
-            !root.empty() && (root == "/" || start == root || start.starts_with(root + "/"));
-        floor = inside ? root : "/";
+        if (data) return {"", "", kDosPathNotFound};
+        s.cur = s.floor = "/";
+        return s;
     }
-    return true;
+    if (!name.empty() && name[0] == '\\') {
+        s.cur = s.floor = dos_drive_root(dos_current_drive());
+        if (s.cur.empty() && data) return {"", "", kDosPathNotFound};
+        if (s.cur.empty()) s.cur = s.floor = "/";
+        return s;
+    }
+    s.cur = working_dir();
+    if (s.cur.empty()) return {"", "", kDosPathNotFound};
+    // ".." stops at the current drive's root, as it does on DOS. The working
+    // directory comes from getcwd, so it is spelled as the roots are.
+    const char drive = dos_drive_holding(s.cur);
+    s.floor = drive != 0 ? dos_drive_root(drive) : data ? s.cur : "/";
+    return s;
+}
+
+// Walks the components of name from start.
+DosResolved walk(Start start, std::string_view name, bool for_create) {
+    std::string& cur = start.cur;
+    const auto parts = components(name);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        if (parts[i] == ".") continue;
+        if (parts[i] == "..") {
+            cur = parent_of(cur, start.floor);
+            continue;
+        }
+        if (!is_directory(cur)) return {"", kDosPathNotFound};
+        std::string found;
+        int err = 0;
+        if (find_component(cur, parts[i], found, err)) {
+            cur = found;
+            continue;
+        }
+        if (err != 0) return {"", err == kDosFileNotFound ? kDosPathNotFound : err};
+        if (!last) return {"", kDosPathNotFound};
+        if (for_create) return {join(cur, parts[i]), 0};
+        return {"", kDosFileNotFound};
+    }
+    return {cur, 0};
 }
 
 }  // namespace
@@ -160,14 +211,43 @@ std::string dos_drive_root(char drive) {
 }
 
 char dos_current_drive() {
-    const std::string cwd = canonical(working_dir());
-    char best = 'C';
+    const char drive = dos_drive_holding(canonical(working_dir()));
+    return drive != 0 ? drive : 'C';
+}
+
+DosResolved dos_resolve(std::string_view dos_name, bool for_create) {
+    if (dos_name.find('\0') != std::string_view::npos) return {"", kDosPathNotFound};
+    const Start start = starting_point(dos_name, false);
+    if (start.error != 0) return {"", start.error};
+    return walk(start, dos_name, for_create);
+}
+
+DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name, bool for_create) {
+    if (name.find('\0') != std::string_view::npos) return {"", kDosPathNotFound};
+    Start start;
+    if (base_dir.empty()) {
+        start = starting_point(name, true);
+        if (start.error != 0) return {"", start.error};
+    } else {
+        const DosResolved base = dos_resolve(base_dir);
+        if (base.error != 0 || !is_directory(base.host)) return {"", kDosPathNotFound};
+        // From the real directory, so that ".." is counted against the
+        // drive's root as the kernel spells it.
+        start.cur = canonical(base.host);
+        const char drive = dos_drive_holding(start.cur);
+        start.floor = drive != 0 ? dos_drive_root(drive) : start.cur;
+    }
+    DosResolved r = walk(start, name, for_create);
+    if (r.error == 0) r.confine = start.floor;
+    return r;
+}
+
+char dos_drive_holding(const std::string& real_path) {
+    char best = 0;
     std::size_t best_len = 0;
     for (char d = 'A'; d <= 'Z'; ++d) {
         const std::string root = dos_drive_root(d);
-        if (root.empty()) continue;
-        const bool holds = root == "/" || cwd == root || cwd.starts_with(root + "/");
-        if (holds && (best_len == 0 || root.size() > best_len)) {
+        if (holds(root, real_path) && (best == 0 || root.size() > best_len)) {
             best = d;
             best_len = root.size();
         }
@@ -175,31 +255,8 @@ char dos_current_drive() {
     return best;
 }
 
-DosResolved dos_resolve(std::string_view dos_name, bool for_create) {
-    if (dos_name.find('\0') != std::string_view::npos) return {"", kDosPathNotFound};
-    std::string cur, floor;
-    if (!starting_point(dos_name, cur, floor)) return {"", kDosPathNotFound};
-    const auto parts = components(dos_name);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        if (parts[i] == ".") continue;
-        if (parts[i] == "..") {
-            cur = parent_of(cur, floor);
-            continue;
-        }
-        if (!is_directory(cur)) return {"", kDosPathNotFound};
-        std::string found;
-        int err = 0;
-        if (find_component(cur, parts[i], found, err)) {
-            cur = found;
-            continue;
-        }
-        if (err != 0) return {"", err == kDosFileNotFound ? kDosPathNotFound : err};
-        if (!last) return {"", kDosPathNotFound};
-        if (for_create) return {join(cur, parts[i]), 0};
-        return {"", kDosFileNotFound};
-    }
-    return {cur, 0};
+bool dos_within(const std::string& root, const std::string& real_path) {
+    return holds(root, real_path);
 }
 
 bool dos_file_exists(std::string_view dos_name) {

@@ -8,20 +8,44 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct DosResolved {
+    DosResolved() = default;
+    DosResolved(std::string host_path, int dos_error)
+        : host(std::move(host_path)), error(dos_error) {}
+
     std::string host;  // host path (empty on error)
     int error = 0;     // DOS error number, 0 when found (or creatable)
+    // The real directory a write must stay inside (symbolic links that lead
+    // out of it are not followed for a write); empty: no bound.
+    std::string confine;
 };
 
 // Resolves an existing file or directory. With for_create the last component
 // may be missing: the host path then spells it as the program does (and a
-// differently cased existing file is the one replaced).
+// differently cased existing file is the one replaced). For the names the
+// sysop gives and the programs' own fixed names.
 DosResolved dos_resolve(std::string_view dos_name, bool for_create = false);
 
+// Resolves a name taken from a game data file, which must stay inside a
+// mapped drive. base_dir (a directory the sysop chose, as a DOS name) is
+// where the name starts; empty: the name alone, from the working directory.
+// ".." never climbs above the root of the drive that holds the start, or
+// above the start when no drive holds it; a host path ("/..."), an unmapped
+// drive and a root no drive maps are error 3. confine is that top directory.
+DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name,
+                             bool for_create = false);
+
+// The deepest mapped drive whose directory holds a real path, or 0.
+char dos_drive_holding(const std::string& real_path);
+// True when the real path real_path is root or lies below it.
+bool dos_within(const std::string& root, const std::string& real_path);
+
 // The drive letter whose mapped directory holds the working directory
-// (deepest such), else 'C'.
+// (deepest such), else 'C'. "X:NAME" starts in the working directory when
+// the process is inside drive X, else at X's root.
 char dos_current_drive();
 // Host directory of a mapped drive, or empty when the drive does not exist.
 std::string dos_drive_root(char drive);

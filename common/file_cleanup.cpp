@@ -5,46 +5,31 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-std::vector<std::string>& pending() {
-    static std::vector<std::string>* list = new std::vector<std::string>();  // never destroyed
-    return *list;
-}
+// Fixed slots, so that a signal handler never walks memory the program is
+// changing: a slot's path is complete before its flag says it is in use, and
+// its flag is cleared before the path changes again.
+constexpr std::size_t kSlots = 16;
+constexpr std::size_t kPathMax = 4096;
 
-// A copy of the names a signal handler may read: fixed storage, and a slot is
-// marked used only after its name is complete.
-struct SignalSlot {
-    volatile std::sig_atomic_t used = 0;
-    char path[4096] = {};
+struct Slot {
+    volatile std::sig_atomic_t used;
+    char path[kPathMax];
 };
-SignalSlot g_slots[16];
 
-void publish(const std::string& path) {
-    if (path.size() >= sizeof g_slots[0].path) return;
-    for (SignalSlot& s : g_slots) {
-        if (s.used) continue;
-        std::memcpy(s.path, path.c_str(), path.size() + 1);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        s.used = 1;
-        return;
-    }
-}
+// Zero-initialised static storage: ready before any code runs, and nothing
+// to construct or destroy that a handler could meet half done.
+std::array<Slot, kSlots> g_slots;
 
-void withdraw(const std::string& path) {
-    for (SignalSlot& s : g_slots) {
-        if (s.used && path == s.path) {
-            s.used = 0;
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-        }
-    }
+std::array<Slot, kSlots>& slots() {
+    return g_slots;
 }
 
 void run_at_exit() {
@@ -53,32 +38,37 @@ void run_at_exit() {
 
 }  // namespace
 
+// A program holds one or two temporaries at a time; a path that does not fit
+// a slot is still removed by the destructor that owns it.
 void file_cleanup_add(const std::string& host_path) {
     static const bool registered = [] { return std::atexit(run_at_exit) == 0; }();
     (void)registered;
-    pending().push_back(host_path);
-    publish(host_path);
+    if (host_path.size() >= kPathMax) return;
+    for (Slot& slot : slots()) {
+        if (slot.used != 0) continue;
+        std::memcpy(slot.path, host_path.c_str(), host_path.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slot.used = 1;
+        return;
+    }
 }
 
 void file_cleanup_remove(const std::string& host_path) {
-    auto& list = pending();
-    list.erase(std::remove(list.begin(), list.end(), host_path), list.end());
-    withdraw(host_path);
+    for (Slot& slot : slots()) {
+        if (slot.used != 0 && host_path == slot.path) slot.used = 0;
+    }
 }
 
 void file_cleanup_run() {
-    for (const std::string& path : pending()) {
-        withdraw(path);
-        ::unlink(path.c_str());
+    for (Slot& slot : slots()) {
+        if (slot.used == 0) continue;
+        ::unlink(slot.path);
+        slot.used = 0;
     }
-    pending().clear();
 }
 
 void file_cleanup_run_from_signal() {
-    for (SignalSlot& s : g_slots) {
-        if (!s.used) continue;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        ::unlink(s.path);
-        s.used = 0;
+    for (Slot& slot : slots()) {
+        if (slot.used != 0) ::unlink(slot.path);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/regular_file.h"
 
 namespace {
 
@@ -53,14 +54,13 @@ bool RecordFile::open(std::string_view dos_name, std::size_t record_size, Mode m
     error_ = 0;
     const DosResolved where = dos_resolve(dos_name);
     if (where.error != 0) return fail(where.error, "open", checked);
-    const int flags = (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    const int fd = ::open(where.host.c_str(), flags);
-    if (fd < 0) return fail(dos_error_from_errno(errno), "open", checked);
+    int error = 0;
+    const int fd = open_regular_file(where.host, mode == Mode::kRead ? O_RDONLY : O_RDWR, error);
+    if (fd < 0) return fail(error, "open", checked);
     // A file nobody may write carries DOS's read-only attribute: opening it
     // for writing is refused, also when root's rights would let it through.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (mode == Mode::kReadWrite && (st.st_mode & 0222) == 0)) {
+    if (::fstat(fd, &st) != 0 || (mode == Mode::kReadWrite && (st.st_mode & 0222) == 0)) {
         ::close(fd);
         return fail(kDosAccessDenied, "open", checked);
     }

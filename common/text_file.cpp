@@ -3,13 +3,13 @@
 #include "common/text_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/regular_file.h"
 
 namespace {
 
@@ -30,14 +30,8 @@ bool TextReader::open(std::string_view dos_name, bool checked) {
     int fd = -1;
     if (where.error != 0) {
         error_ = where.error;
-    } else if ((fd = ::open(where.host.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-        error_ = dos_error_from_errno(errno);
     } else {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            error_ = kDosAccessDenied;
-        }
+        fd = open_regular_file(where.host, O_RDONLY, error_);
     }
     if (error_ != 0) {
         if (!checked) runtime_error(error_, name_, "open");

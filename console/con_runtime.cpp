@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "common/dos_error.h"
+#include "common/safe_file.h"
 #include "console/con_internal.h"
 
 ConBackendOps* g_backend = con_headless_backend();
@@ -48,6 +50,9 @@ void con_init() {
     choose_backend();
     con_register_at_exit();
     set_runtime_error_sink(runtime_error_sink);
+    // A replacement file is never committed once Break or a termination
+    // signal has come: the program ends by it instead.
+    safe_file_set_stop_hooks(con_signal_pending, con_act_on_signals);
     // A graphics mode gives way to colour text; the attribute comes from the
     // cell under the cursor with blink cleared.
     g_con.mode = kModeColor80;
@@ -62,6 +67,10 @@ void con_enter() {
     if (!g_started) con_init();
     if (g_break_flag) con_check_break();
     if (g_term_signal) con_terminate_by_signal(g_term_signal);
+}
+
+bool con_signal_pending() {
+    return g_break_flag != 0 || g_term_signal != 0;
 }
 
 ConBackend con_backend() {

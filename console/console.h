@@ -146,6 +146,10 @@ void con_add_exit_proc(ConExitProc proc);
 void con_check_break();
 void con_request_break();  // what the Ctrl+C handler calls (also plain end of input)
 
+// True when Break or a termination signal has come and not yet been acted on
+// (con_act_on_signals acts on it).
+bool con_signal_pending();
+
 // Speaker and cursor.
 void con_beep();
 int con_beep_count();  // BEL characters written since the start (for tests)

@@ -1,7 +1,7 @@
 // DOS names from arbitrary bytes: the split into directory, base and
 // extension, wildcard matching, and resolution on a fixed temporary tree
 // (two mapped drives, mixed case, a symbolic link loop) that no name may
-// lead out of.
+// lead out of, and names from data files held inside their drive.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +82,17 @@ void check_resolve(std::string name, bool for_create) {
     if (::lstat(must_exist.c_str(), &st) != 0) std::abort();
 }
 
+// A name from a data file never leaves the drive it starts in, even as a
+// host path or through "..": what resolves lies below its confine, which is
+// a drive's root.
+void check_resolve_data(std::string_view base, std::string_view name) {
+    const DosResolved r = dos_resolve_data(base, name, true);
+    if (!known_error(r.error)) std::abort();
+    if (r.error != 0) return;
+    if (r.confine != g_root + "/Dos" && r.confine != g_root + "/Other") std::abort();
+    if (!dos_within(r.confine, r.host)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name.size() <= 200) {
         check_resolve(std::string(name), false);
         check_resolve(std::string(name), true);
+        check_resolve_data("", name);
+        check_resolve_data("C:\\GAMES\\", name);
     }
     return 0;
 }

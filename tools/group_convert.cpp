@@ -43,7 +43,9 @@ void group_convert_record(const std::uint8_t* old_record, std::uint8_t* new_reco
 }
 
 // Each block of old records that one read brings in is converted into one
-// buffer and handed to the new file in one write.
+// buffer and handed to the new file in one write. Between blocks a Break or
+// termination signal that has come ends the program by it: the temporary
+// goes, the old GROUPS.NEW stays, and commit would refuse as well.
 void group_convert_file(std::string_view old_name, std::string_view new_name) {
     SafeFileWriter out;
     out.begin(new_name);
@@ -52,6 +54,7 @@ void group_convert_file(std::string_view old_name, std::string_view new_name) {
     std::vector<std::uint8_t> converted;
     const std::uint8_t* old_records = nullptr;
     while (const std::size_t n = in.read_run(old_records)) {
+        con_act_on_signals();
         converted.resize(n * kGroupRecordSize);
         for (std::size_t k = 0; k < n; ++k) {
             group_convert_record(old_records + k * kOldGroupRecordSize,

@@ -4,14 +4,17 @@
 
 #include <string_view>
 
+#include "common/visible_text.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/door_session.h"
 
 namespace {
 
+// Values come from the drop file and the control file, so a caller's name
+// could carry terminal commands: they are shown, never sent.
 void add(std::string& out, std::string_view name, std::string_view value) {
-    out.append(name).append(": ").append(value).append("\n");
+    out.append(name).append(": ").append(visible_text(value)).append("\n");
 }
 
 void add(std::string& out, std::string_view name, long long value) {
@@ -31,7 +34,7 @@ void add_ports(std::string& out, const DoorSession& s) {
 std::string ctl_check_report() {
     const DoorSession& s = door_session;
     std::string out;
-    for (const std::string& name : ctl_files_read()) out.append(name).append("\n");
+    for (const std::string& name : ctl_files_read()) out.append(visible_text(name)).append("\n");
     add(out, "bbs_type", s.bbs_type);
     add(out, "user_first_name", s.user_first_name.view());
     add(out, "user_last_name", s.user_last_name.view());

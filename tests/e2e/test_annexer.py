@@ -330,9 +330,10 @@ def test_no_questions_writes_empty_config_in_work_dir(world):
 
 
 @pytest.mark.parametrize("where", ["outside", "sub"])
-def test_host_path_config_name_stays_in_the_work_dir(world, where):
+def test_host_path_config_name_is_refused(world, where):
     """Without a game directory a configuration file name beginning with "/"
-    names a place below the work directory, never a host path elsewhere."""
+    is a host path: ANNEXER.DAT may not pick one, so it is error 3 and
+    nothing is written, neither there nor below the work directory."""
     outside = world.root / "outside"
     outside.mkdir()
     (world.work / "SUB").mkdir()
@@ -344,15 +345,10 @@ def test_host_path_config_name_stays_in_the_work_dir(world, where):
     run.send(b"Sysop\r")
     run.wait_for("Save this information into ")
     run.send(b"Y")
-    if where == "outside":
-        run.wait_for("Runtime error 3 at ")
-        assert run.finish() == 3
-        assert list(outside.iterdir()) == []
-    else:
-        menu(run)
-        run.send(b"q")
-        assert run.finish() == 0
-        assert (world.work / "SUB" / "X.CFG").read_bytes() == b"Sysop\r\n"
+    run.wait_for("Runtime error 3 at ")
+    assert run.finish() == 3
+    assert list(outside.iterdir()) == []
+    assert list((world.work / "SUB").iterdir()) == []
 
 
 def test_unknown_question_type_asks_nothing(world):

@@ -81,10 +81,13 @@ def test_terminal_modes_restored_on_every_ending(how, code):
 
 
 @pytest.mark.parametrize("sig", TERMINATION_SIGNALS)
-def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig):
-    with demo("replace", cwd=tmp_path) as s:
+@pytest.mark.parametrize("named", [False, True])
+def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig, named):
+    env = {"WIREKIN_NAMED_TEMPS": "1"} if named else {}
+    with demo("replace", cwd=tmp_path, env=env) as s:
         s.wait_for_text("Waiting")
-        assert len(os.listdir(tmp_path)) == 1  # the temporary file beside LEFT.NEW
+        # A named temporary beside LEFT.NEW, or an unnamed one (O_TMPFILE).
+        assert len(os.listdir(tmp_path)) == (1 if named else 0)
         s.kill(sig)
         assert s.wait_exit() == 128 + sig
     assert os.listdir(tmp_path) == []
@@ -94,7 +97,8 @@ def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig
 # wait of the program, and a second signal still ends it at once.
 @pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
 def test_second_termination_signal_ends_a_hung_ending(tmp_path, sig):
-    with demo("hang", cwd=tmp_path) as s:
+    # A named temporary, so that its removal by the handler shows.
+    with demo("hang", cwd=tmp_path, env={"WIREKIN_NAMED_TEMPS": "1"}) as s:
         s.wait_for_text("Waiting")
         assert len(os.listdir(tmp_path)) == 1
         s.kill(sig)

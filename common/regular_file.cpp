@@ -1,0 +1,35 @@
+#include "common/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/dos_error.h"
+
+// The kind is looked at before the open, so that a device node is never
+// opened at all, and again on the open descriptor, which is what is read.
+// O_NONBLOCK keeps the open of a FIFO swapped in between from waiting for a
+// writer.
+int open_regular_file(const std::string& host_path, int flags, int& error) {
+    error = 0;
+    struct stat st {};
+    if (::stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = kDosAccessDenied;
+        return -1;
+    }
+    const int fd = ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENXIO ? kDosAccessDenied : dos_error_from_errno(errno);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = kDosAccessDenied;
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Opening a data file: only a regular file opens. A FIFO, a device or a
+// directory where the game keeps a data file is DOS error 5 (access denied),
+// and the open never blocks on it, never reads it endlessly.
+
+#include <string>
+
+// Opens host_path with flags (O_RDONLY or O_RDWR, O_CLOEXEC added); the
+// descriptor, in blocking mode, or -1 with error set to a DOS error number.
+int open_regular_file(const std::string& host_path, int flags, int& error);

@@ -1,0 +1,112 @@
+#include "common/temp_name.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kMark = ".tmp";
+constexpr std::size_t kTagLength = 6;
+constexpr std::string_view kTagChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool is_tag_char(char c) {
+    return kTagChars.find(c) != std::string_view::npos;
+}
+
+std::string random_tag() {
+    std::uint8_t bytes[kTagLength] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // Without the random source a counter and the clock still differ
+        // between tries; O_EXCL settles any clash.
+        static unsigned counter = 0;
+        const auto seed = static_cast<unsigned>(::time(nullptr)) ^ (++counter * 2654435761u);
+        for (std::size_t i = 0; i < kTagLength; ++i)
+            bytes[i] = static_cast<std::uint8_t>(seed >> (i * 5));
+    }
+    std::string tag;
+    for (const std::uint8_t b : bytes) tag.push_back(kTagChars[b % kTagChars.size()]);
+    return tag;
+}
+
+bool writer_alive(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// A writer holds an exclusive lock on its temporary for as long as it
+// writes it; a lock we can take means nobody writes it now.
+bool nobody_holds_lock(int dir_fd, const char* name) {
+    const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool free =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+}  // namespace
+
+std::string temp_name_make(std::string_view base, pid_t pid) {
+    std::string name = ".";
+    name.append(base).append(kMark).append(std::to_string(pid)).append("-").append(random_tag());
+    return name;
+}
+
+bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
+    if (name.size() < 1 + base.size() + kMark.size() || name[0] != '.') return false;
+    name.remove_prefix(1);
+    if (!name.starts_with(base)) return false;
+    name.remove_prefix(base.size());
+    if (!name.starts_with(kMark)) return false;
+    name.remove_prefix(kMark.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10) return false;
+    long long value = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    const std::string_view tag = name.substr(dash + 1);
+    if (tag.size() != kTagLength) return false;
+    for (const char c : tag) {
+        if (!is_tag_char(c)) return false;
+    }
+    if (value <= 0 || value > 0x7fffffff) return false;
+    pid = static_cast<pid_t>(value);
+    return true;
+}
+
+int temp_remove_stale(int dir_fd, std::string_view base) {
+    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return 0;
+    DIR* dir = ::fdopendir(list_fd);
+    if (dir == nullptr) {
+        ::close(list_fd);
+        return 0;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        pid_t pid = 0;
+        if (temp_name_parse(e->d_name, base, pid) && !writer_alive(pid))
+            stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        if (nobody_holds_lock(dir_fd, name.c_str()) && ::unlinkat(dir_fd, name.c_str(), 0) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
