@@ -53,6 +53,7 @@ class FdLine : public Line {
     bool carrier() override;
     int poll_fd() const override;
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
+    bool is_serial_device() const override { return setup_.carrier == CarrierSource::kModemLines; }
     void close() override;
 
     // Restores a terminal line's modes (the exit handler calls this).

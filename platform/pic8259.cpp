@@ -83,6 +83,10 @@ void pic_set_irq_line(int irq, bool high) {
     }
 }
 
+bool pic_any_request() {
+    return ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+}
+
 int pic_pending_irq() {
     const int slave = chip_candidate(chips[1], 0);
     const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << kCascade : 0);
