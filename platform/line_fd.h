@@ -79,6 +79,8 @@ class FdLine : public Line {
     std::string out_;  // bytes for the wire, framing applied
     long long out_since_ms_ = 0;
     long long checked_ms_ = -1000;
+    unsigned carrier_asks_ = 0;
+    unsigned write_count_ = 0;
     bool gone_ = false;
     bool dcd_ = true;
     bool closed_ = false;

@@ -52,14 +52,14 @@ void deliver() {
 }  // namespace
 
 std::uint8_t port_in(std::uint16_t address) {
-    uart_model_step(false);
+    uart_model_tick();
     const std::uint8_t value = is_pic(address) ? pic_port_in(address) : uart_model_in(address);
     deliver();
     return value;
 }
 
 void port_out(std::uint16_t address, std::uint8_t value) {
-    uart_model_step(false);
+    uart_model_tick();
     if (is_pic(address))
         pic_port_out(address, value);
     else
@@ -73,7 +73,7 @@ void cpu_cli() {
 
 void cpu_sti() {
     interrupt_flag = true;
-    uart_model_step(false);
+    uart_model_tick();
     deliver();
 }
 

@@ -41,7 +41,6 @@ long long monotonic_ns() {
 
 UartClock clock_source = monotonic_ns;
 long long now_ns = 0;  // the clock at the last look
-int steps_to_look = 0;
 
 std::array<Uart, kUartCount> power_on() {
     std::array<Uart, kUartCount> u{};
@@ -85,7 +84,7 @@ bool loopback(const Uart& u) {
 }
 
 // The source the IIR reports, highest priority first; 1 when none.
-std::uint8_t interrupt_id(const Uart& u) {
+inline std::uint8_t interrupt_id(const Uart& u) {
     const UartRegisters& r = u.r;
     if ((r.ier & 0x04) && (r.lsr & 0x1E)) return 6;
     if ((r.ier & 0x01) && r.rbr_full) return 4;
@@ -106,7 +105,7 @@ void drive_irq(int irq) {
 
 // After anything that may change what the UART asks for: only a change
 // reaches the controller.
-void refresh_irq(Uart& u) {
+inline void refresh_irq(Uart& u) {
     const bool asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
     if (asserting == u.asserting) return;
     u.asserting = asserting;
@@ -340,7 +339,7 @@ void uart_model_attach(int n, Line* line) {
 
 void uart_model_set_clock(UartClock clock) {
     clock_source = clock ? clock : monotonic_ns;
-    steps_to_look = 0;
+    uart_steps_to_look = 0;
 }
 
 // Every line from scratch (a UART rewired, the machine reset).
@@ -357,12 +356,20 @@ void uart_model_update_irqs() {
         if (changed & (1u << i)) pic_set_irq_line(i, (level & (1u << i)) != 0);
 }
 
-void uart_model_step(bool force) {
-    if (!force && --steps_to_look > 0) return;
-    steps_to_look = kUartStepsPerLook;
+int uart_steps_to_look = 0;
+
+void uart_model_look(bool force) {
+    uart_steps_to_look = kUartStepsPerLook;
     now_ns = clock_source();
     for (Uart& u : uarts)
         if (u.attached) look(u, force);
+}
+
+void uart_model_step(bool force) {
+    if (force)
+        uart_model_look(true);
+    else
+        uart_model_tick();
 }
 
 bool uart_model_claims(std::uint16_t address) {
@@ -373,8 +380,11 @@ std::uint8_t uart_model_in(std::uint16_t address) {
     Uart* u = uart_at(address);
     if (!u) return 0xFF;
     attach(*u);
-    const std::uint8_t v = read_reg(*u, address & 7);
-    refresh_irq(*u);
+    const int offset = address & 7;
+    const std::uint8_t v = read_reg(*u, offset);
+    // Only reading RBR, IIR, LSR and MSR clears a condition.
+    if (offset == kUartRbr || offset == kUartIir || offset == kUartLsr || offset == kUartMsr)
+        refresh_irq(*u);
     return v;
 }
 
@@ -389,5 +399,5 @@ void uart_model_out(std::uint16_t address, std::uint8_t value) {
 void uart_model_reset() {
     uarts = power_on();
     irq_driven = 0;
-    steps_to_look = 0;
+    uart_steps_to_look = 0;
 }

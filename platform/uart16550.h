@@ -29,7 +29,7 @@
 class Line;
 
 // Steps between two looks at the clock and the lines.
-inline constexpr int kUartStepsPerLook = 16;
+inline constexpr int kUartStepsPerLook = 64;
 
 // The model's clock, in nanoseconds of a monotonic time line.
 using UartClock = long long (*)();
@@ -71,6 +71,12 @@ void uart_model_attach(int n, Line* line);
 // UART's line into a free RBR, updates MSR from the line and sets the IRQ
 // lines; force also reads the descriptors (else at most once a millisecond).
 void uart_model_step(bool force);
+// The same, with the count kept inline: what every port access calls.
+extern int uart_steps_to_look;
+void uart_model_look(bool force);
+inline void uart_model_tick() {
+    if (--uart_steps_to_look <= 0) uart_model_look(false);
+}
 // Sets the IRQ lines from the UARTs' pending interrupts and OUT2.
 void uart_model_update_irqs();
 
