@@ -94,8 +94,8 @@ inline std::uint8_t interrupt_id(const Uart& u) {
 }
 
 // Drives one IRQ line from every UART wired to it.
-void drive_irq(int irq) {
-    bool high = false;
+void drive_irq(int irq, bool asserting) {
+    bool high = asserting;  // one UART asking is enough; else look at the others
     for (const Uart& u : uarts) high = high || (u.irq == irq && u.asserting);
     const auto bit = static_cast<std::uint16_t>(1u << irq);
     if (((irq_driven & bit) != 0) == high) return;
@@ -109,7 +109,7 @@ inline void refresh_irq(Uart& u) {
     const bool asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
     if (asserting == u.asserting) return;
     u.asserting = asserting;
-    drive_irq(u.irq);
+    drive_irq(u.irq, asserting);
 }
 
 // The modem inputs, in loopback from the MCR outputs, else from the line
