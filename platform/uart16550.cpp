@@ -50,6 +50,7 @@ std::array<Uart, kUartCount> power_on() {
 
 std::array<Uart, kUartCount> uarts = power_on();
 std::uint16_t irq_driven = 0;  // IRQ lines the UARTs drive high, one bit each
+std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
 
 Uart* uart_at(std::uint16_t address) {
     switch (address & 0xFFF8) {
@@ -93,10 +94,12 @@ inline std::uint8_t interrupt_id(const Uart& u) {
     return 1;
 }
 
-// Drives one IRQ line from every UART wired to it.
+// Drives one IRQ line from every UART wired to it, after one of them
+// started or stopped asserting it.
 void drive_irq(int irq, bool asserting) {
-    bool high = asserting;  // one UART asking is enough; else look at the others
-    for (const Uart& u : uarts) high = high || (u.irq == irq && u.asserting);
+    int& n = asking[static_cast<std::size_t>(irq)];
+    n += asserting ? 1 : -1;
+    const bool high = n > 0;
     const auto bit = static_cast<std::uint16_t>(1u << irq);
     if (((irq_driven & bit) != 0) == high) return;
     irq_driven = static_cast<std::uint16_t>(high ? irq_driven | bit : irq_driven & ~bit);
@@ -345,9 +348,13 @@ void uart_model_set_clock(UartClock clock) {
 // Every line from scratch (a UART rewired, the machine reset).
 void uart_model_update_irqs() {
     std::uint16_t level = 0;
+    asking.fill(0);
     for (Uart& u : uarts) {
         u.asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
-        if (u.asserting) level = static_cast<std::uint16_t>(level | (1u << u.irq));
+        if (u.asserting) {
+            level = static_cast<std::uint16_t>(level | (1u << u.irq));
+            ++asking[static_cast<std::size_t>(u.irq)];
+        }
     }
     const auto changed = static_cast<std::uint16_t>(level ^ irq_driven);
     if (changed == 0) return;
@@ -399,5 +406,6 @@ void uart_model_out(std::uint16_t address, std::uint8_t value) {
 void uart_model_reset() {
     uarts = power_on();
     irq_driven = 0;
+    asking.fill(0);
     uart_steps_to_look = 0;
 }
