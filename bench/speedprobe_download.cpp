@@ -3,11 +3,15 @@
 // colour, cursor and percentage output on the console back end chosen by
 // the environment. Prints "steps seconds steps_per_second" to the file named
 // by the first argument (standard output may be the terminal under test).
+// A second argument "uart" makes it a remote session with a caller on
+// VESTRA_COM1 through the kit's own UART driver.
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
+#include "doorkit/comm/com.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
@@ -33,16 +37,30 @@ void local_session() {
     door_output.open();
 }
 
+// The same session with a caller through the kit's own UART driver.
+bool remote_session() {
+    door_session.local_session = 0;
+    com_select_internal();
+    ComPortTable table;
+    com_get_port_table(table);
+    com_set_port_table(table);
+    com_open(1);
+    com_set_speed(115200);
+    return com_open_ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     local_session();
+    if (argc > 2 && std::strcmp(argv[2], "uart") == 0 && !remote_session()) return 1;
     speed_test.modem_speed = 9600;
     speed_test.modifier = 3;
     Real6 size;
     real6_store(size, 500000.0L);
     const auto start = std::chrono::steady_clock::now();
     simulate_download(size);
+    if (!door_session.local_session) com_drain();
     con_flush();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stderr;

@@ -1,7 +1,8 @@
 // The kit's UART driver on the serial hardware model, driven by the input:
 // port tables and IRQ wiring, opens and closes with any buffer sizes, line
 // settings, caller bytes, carrier and CTS changes, FIFO modes switched on
-// behind the driver's back, reads and writes. Nothing may crash or hang,
+// behind the driver's back, reads and writes, and the time that passes
+// between them (the model's clock is the input's). Nothing may crash or hang,
 // the ring buffers keep their flags and indices consistent, every byte read
 // or sent is one the caller typed or the door wrote, in order, and a closed
 // port leaves its IRQ masked unless another open port shares it.
@@ -56,6 +57,12 @@ constexpr int kLooksPerStep = 100;
 
 BoundedLine* g_lines[5] = {};
 Track g_track[5];
+
+// The model's clock: only the input moves it.
+long long g_now_ns = 0;
+long long fuzz_clock() {
+    return g_now_ns;
+}
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -123,6 +130,8 @@ void power_on(Input& in) {
     }
     hw_reset();
     uart_reset();
+    g_now_ns = 0;
+    uart_model_set_clock(fuzz_clock);
     ComPortTable table;
     com_get_port_table(table);
     const std::uint8_t wiring = in.byte();
@@ -148,20 +157,13 @@ void step(Input& in) {
     for (int n = 1; n <= 4; ++n) g_lines[n]->allow(kLooksPerStep);
     switch (op & 0x0F) {
         case 0: {
-            // As the front end does it: the line is set right after the open,
-            // which empties both buffers.
+            // Usually as the front end does it, the line set right after the
+            // open; sometimes the open alone, which must find the buffers
+            // empty however the port was closed.
             const std::uint16_t rx = static_cast<std::uint16_t>(1 + in.byte() % 64);
             const std::uint16_t tx = static_cast<std::uint16_t>(1 + in.byte() % 64);
-            // A port closed with bytes unsent keeps its transmit flags until
-            // the line setting empties the buffers; what the handler sends
-            // from the fresh buffer in between is no byte of the door's (the
-            // front end opens one port once per run, so this never happens
-            // there).
-            const bool left_unsent = (uart_ports[port].flags & TX_EMPTY) == 0;
-            if (uart_open(port, rx, tx)) {
-                set_line(port, in.byte());
-                if (left_unsent) line.take_output();
-            }
+            const std::uint8_t how = in.byte();
+            if (uart_open(port, rx, tx) && (how & 0x80) == 0) set_line(port, how);
             break;
         }
         case 1:
@@ -172,6 +174,7 @@ void step(Input& in) {
             const bool was_open = uart_ports[port].is_open;
             uart_close(port);
             if (was_open) check_closed_irq(irq);
+            check(uart_ports[port].flags == (RX_EMPTY | TX_EMPTY));
             break;
         }
         case 3: {
@@ -212,6 +215,11 @@ void step(Input& in) {
         case 10:
             uart_close_all();
             break;
+        case 11:
+            // Time passes: up to 255 characters at 115200 bps, or up to 2.5 s.
+            g_now_ns += static_cast<long long>(in.byte()) * ((op & 0x40) ? 10000000LL : 86805LL);
+            hw_idle();
+            break;
         default:
             for (int i = 0; i < 3; ++i) hw_idle();
             break;
@@ -233,5 +241,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 1; n <= 4; ++n) line_set_for_port(n, nullptr);
     hw_reset();
     uart_reset();
+    uart_model_set_clock(nullptr);
     return 0;
 }

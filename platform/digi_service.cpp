@@ -34,9 +34,13 @@ std::uint8_t line_status(Line* line) {
     return ah;
 }
 
-std::uint8_t modem_status(Line* line) {
-    if (line == nullptr || !line->carrier()) return 0;
+std::uint8_t modem_status(Line* line, bool carrier) {
+    if (line == nullptr || !carrier) return 0;
     return static_cast<std::uint8_t>(kDcd | kDsr | (line->clear_to_send() ? kCts : 0));
+}
+
+std::uint8_t modem_status(Line* line) {
+    return modem_status(line, line != nullptr && line->carrier());
 }
 
 // A caller polling for the transmitter gets the line flushed, with a short
@@ -46,12 +50,14 @@ void status(RealModeRegs& regs, Line* line) {
     regs.set_ax(line_status(line), modem_status(line));
 }
 
+// One look at the carrier serves the send and its answer.
 void send(RealModeRegs& regs, Line* line) {
-    if (line != nullptr && line->carrier()) {
+    const bool carrier = line != nullptr && line->carrier();
+    if (carrier) {
         line->write_byte(regs.al());
         if (!line->clear_to_send()) line->flush();
     }
-    regs.set_ax(line_status(line), modem_status(line));
+    regs.set_ax(line_status(line), modem_status(line, carrier));
 }
 
 void receive(RealModeRegs& regs, Line* line) {

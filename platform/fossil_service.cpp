@@ -42,15 +42,21 @@ FarPtr ident_text() {
     return text;
 }
 
-std::uint16_t status(Line* line) {
+// The carrier as the caller just looked at it, so that a byte sent costs
+// one look at the line's carrier, not two.
+std::uint16_t status(Line* line, bool carrier) {
     std::uint8_t ah = 0;
     std::uint8_t al = kAlwaysSet;
     if (line != nullptr) {
         if (int14_lines::input_waiting(*line)) ah |= kInputAvailable;
         if (line->clear_to_send()) ah |= kOutputRoom | kOutputEmpty;
-        if (line->carrier()) al |= kCarrierDetect;
+        if (carrier) al |= kCarrierDetect;
     }
     return static_cast<std::uint16_t>((ah << 8) | al);
+}
+
+std::uint16_t status(Line* line) {
+    return status(line, line != nullptr && line->carrier());
 }
 
 // Function 00h: speed from bits 7-5, parity 4-3, stop bits 2, data bits 1-0.
@@ -113,11 +119,14 @@ void receive(RealModeRegs& regs, Line* line) {
 }
 
 void transmit(RealModeRegs& regs, Line* line) {
-    if (line != nullptr) {
-        int14_lines::wait_room(*line);
-        if (line->carrier()) line->write_byte(regs.al());
+    if (line == nullptr) {
+        regs.ax = status(line);
+        return;
     }
-    regs.ax = status(line);
+    int14_lines::wait_room(*line);
+    const bool carrier = line->carrier();
+    if (carrier) line->write_byte(regs.al());
+    regs.ax = status(line, carrier);
 }
 
 // The functions that need the port's line; the others are served above it.
@@ -189,11 +198,14 @@ Line* line(std::uint16_t port) {
     return line_for_port(port + 1);
 }
 
-// The door polls status in a tight loop; looking at the descriptor at most
-// once a millisecond keeps that loop from costing a system call each time.
+// The door polls status in a tight loop, and every byte sent answers with a
+// status: looking at the descriptor at most once a millisecond, and at the
+// clock only every few calls, keeps that loop from costing a system call or
+// a clock read each time.
 bool input_waiting(Line& line) {
     static long long last_look = -1;
-    if (!line.has_buffered_input()) {
+    static unsigned calls = 0;
+    if (!line.has_buffered_input() && (++calls & 15) == 1) {
         const long long now = line_clock_ms();
         if (now != last_look) {
             last_look = now;

@@ -48,6 +48,10 @@ class Line {
     // (serial devices and terminals) apply them, through termios.
     virtual void set_speed(std::int32_t /*bps*/, int /*data_bits*/, char /*parity*/,
                            int /*stop_bits*/) {}
+    // A serial device with modem lines: its bytes come no faster than its
+    // speed, which the UART model then paces receive at; other lines (a
+    // socket has no line speed) are paced at 115200 bps.
+    virtual bool is_serial_device() const { return false; }
 
     // Flushes (with a short bound) and releases the descriptor; the line
     // has no carrier afterwards.

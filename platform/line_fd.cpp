@@ -184,7 +184,9 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
     const std::string_view text = charset_.output(buf, n);
     buf = reinterpret_cast<const std::uint8_t*>(text.data());
     n = text.size();
-    const long long now = line_clock_ms();
+    // A byte at a time is the common case: the clock only every few writes.
+    const bool look = out_.empty() || (++write_count_ & 15) == 0;
+    const long long now = look ? line_clock_ms() : out_since_ms_;
     if (out_.empty()) out_since_ms_ = now;
     if (setup_.telnet != TelnetMode::kNone)
         TelnetFilter::escape_output(buf, n, out_);
@@ -271,6 +273,8 @@ void FdLine::check_hangup() {
 bool FdLine::carrier() {
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
+    // Drivers ask for every byte they send: the clock only every few asks.
+    if ((++carrier_asks_ & 15) != 1) return !gone_ && dcd_;
     const long long now = line_clock_ms();
     if (now - checked_ms_ >= kCheckEveryMs) {
         checked_ms_ = now;

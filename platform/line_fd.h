@@ -54,6 +54,7 @@ class FdLine : public Line {
     bool carrier() override;
     int poll_fd() const override;
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
+    bool is_serial_device() const override { return setup_.carrier == CarrierSource::kModemLines; }
     void close() override;
     void set_charset(LineCharset setting) override;
     LineCharset charset() const override { return charset_.charset(); }
@@ -81,6 +82,8 @@ class FdLine : public Line {
     std::string out_;  // bytes for the wire, framing applied
     long long out_since_ms_ = 0;
     long long checked_ms_ = -1000;
+    unsigned carrier_asks_ = 0;
+    unsigned write_count_ = 0;
     bool gone_ = false;
     bool dcd_ = true;
     bool closed_ = false;

@@ -2,6 +2,8 @@
 
 #include "platform/pic8259.h"
 
+#include <bit>
+
 namespace {
 
 struct Pic {
@@ -16,9 +18,7 @@ Pic chips[2];
 constexpr int kCascade = 2;
 
 int lowest_bit(std::uint8_t v) {
-    for (int i = 0; i < 8; ++i)
-        if (v & (1 << i)) return i;
-    return -1;
+    return v == 0 ? -1 : std::countr_zero(v);
 }
 
 // The highest-priority input (lowest number) of one chip that the CPU would
@@ -85,7 +85,12 @@ void pic_set_irq_line(int irq, bool high) {
     }
 }
 
+bool pic_any_request() {
+    return ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+}
+
 int pic_pending_irq() {
+    if (!pic_any_request()) return -1;
     const int slave = chip_candidate(chips[1], 0);
     const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << kCascade : 0);
     const int master = chip_candidate(chips[0], cascade);

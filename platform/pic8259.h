@@ -25,6 +25,8 @@ void pic_set_mask(int chip, std::uint8_t imr);
 // Sets the level of IRQ line 0-15 (the devices call this).
 void pic_set_irq_line(int irq, bool high);
 
+// Some unmasked request waits on either controller (a cheap first test).
+bool pic_any_request();
 // The IRQ (0-15) the CPU would take now, or -1: the highest-priority
 // unmasked request above everything in service.
 int pic_pending_irq();

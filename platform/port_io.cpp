@@ -34,11 +34,10 @@ bool is_pic(std::uint16_t address) {
 // Takes every pending IRQ the controllers let through, calling its handler
 // with interrupts disabled as the CPU does, and returning as an iret would.
 void deliver() {
-    if (!interrupt_flag || delivering) return;
+    if (!interrupt_flag || delivering || !pic_any_request()) return;
     delivering = true;
     for (int round = 0; round < kMaxDeliveries; ++round) {
-        uart_model_update_irqs();
-        const int irq = pic_pending_irq();
+        const int irq = pic_pending_irq();  // the UARTs keep their IRQ lines current
         if (irq < 0) break;
         const std::uint8_t vector = pic_acknowledge(irq);
         interrupt_flag = false;
@@ -55,21 +54,17 @@ void deliver() {
 }  // namespace
 
 std::uint8_t port_in(std::uint16_t address) {
-    uart_model_step(false);
-    std::uint8_t value = 0xFF;
-    if (is_pic(address))
-        value = pic_port_in(address);
-    else if (uart_model_claims(address))
-        value = uart_model_in(address);
+    uart_model_tick();
+    const std::uint8_t value = is_pic(address) ? pic_port_in(address) : uart_model_in(address);
     deliver();
     return value;
 }
 
 void port_out(std::uint16_t address, std::uint8_t value) {
-    uart_model_step(false);
+    uart_model_tick();
     if (is_pic(address))
         pic_port_out(address, value);
-    else if (uart_model_claims(address))
+    else
         uart_model_out(address, value);
     deliver();
 }
@@ -80,7 +75,7 @@ void cpu_cli() {
 
 void cpu_sti() {
     interrupt_flag = true;
-    uart_model_step(false);
+    uart_model_tick();
     deliver();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/uart16550.h"
 
+#include <ctime>
+
 #include <array>
 
 #include "platform/line.h"
@@ -12,15 +14,35 @@ namespace {
 constexpr std::array<std::uint16_t, kUartCount> kBases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr std::array<int, kUartCount> kIrqs{4, 3, 4, 3};
 
+constexpr long long kNever = -(1LL << 62);
+constexpr long long kPollEveryNs = 1000000;  // a descriptor is read at most once a millisecond
+// Ten bits (start, eight data, stop) at 115200 / divisor bits per second.
+constexpr long long kCharNsPerDivisor = 10LL * 1000000000LL / 115200;
+
 struct Uart {
     UartRegisters r;
     int irq = 0;
     Line* line = nullptr;
     bool attached = false;
-    long long polled_ms = -1000;
+    bool asserting = false;  // drives its IRQ line (OUT2 and an interrupt pending)
+    bool dcd = false;        // the line's carrier and CTS at the last look
+    bool cts = false;
+    bool arrival_known = false;  // the line holds bytes that arrived at arrival_ns
+    long long arrival_ns = 0;
+    long long next_due_ns = kNever;  // the next byte may enter RBR from then on
+    long long polled_ns = kNever;
     std::uint16_t applied_divisor = 0;
     std::uint8_t applied_lcr = 0;
 };
+
+long long monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+UartClock clock_source = monotonic_ns;
+long long now_ns = 0;  // the clock at the last look
 
 std::array<Uart, kUartCount> power_on() {
     std::array<Uart, kUartCount> u{};
@@ -30,13 +52,21 @@ std::array<Uart, kUartCount> power_on() {
 
 std::array<Uart, kUartCount> uarts = power_on();
 std::uint16_t irq_driven = 0;  // IRQ lines the UARTs drive high, one bit each
+std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
 
 Uart* uart_at(std::uint16_t address) {
-    for (Uart& u : uarts) {
-        const auto base = kBases[static_cast<std::size_t>(&u - uarts.data())];
-        if (address >= base && address < base + 8) return &u;
+    switch (address & 0xFFF8) {
+        case 0x3F8:
+            return &uarts[0];
+        case 0x2F8:
+            return &uarts[1];
+        case 0x3E8:
+            return &uarts[2];
+        case 0x2E8:
+            return &uarts[3];
+        default:
+            return nullptr;
     }
-    return nullptr;
 }
 
 int index_of(const Uart& u) {
@@ -57,7 +87,7 @@ bool loopback(const Uart& u) {
 }
 
 // The source the IIR reports, highest priority first; 1 when none.
-std::uint8_t interrupt_id(const Uart& u) {
+inline std::uint8_t interrupt_id(const Uart& u) {
     const UartRegisters& r = u.r;
     if ((r.ier & 0x04) && (r.lsr & 0x1E)) return 6;
     if ((r.ier & 0x01) && r.rbr_full) return 4;
@@ -66,8 +96,30 @@ std::uint8_t interrupt_id(const Uart& u) {
     return 1;
 }
 
-// The modem inputs, from the line or, in loopback, from the MCR outputs.
-void update_msr(Uart& u) {
+// Drives one IRQ line from every UART wired to it, after one of them
+// started or stopped asserting it.
+void drive_irq(int irq, bool asserting) {
+    int& n = asking[static_cast<std::size_t>(irq)];
+    n += asserting ? 1 : -1;
+    const bool high = n > 0;
+    const auto bit = static_cast<std::uint16_t>(1u << irq);
+    if (((irq_driven & bit) != 0) == high) return;
+    irq_driven = static_cast<std::uint16_t>(high ? irq_driven | bit : irq_driven & ~bit);
+    pic_set_irq_line(irq, high);
+}
+
+// After anything that may change what the UART asks for: only a change
+// reaches the controller.
+inline void refresh_irq(Uart& u) {
+    const bool asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
+    if (asserting == u.asserting) return;
+    u.asserting = asserting;
+    drive_irq(u.irq, asserting);
+}
+
+// The modem inputs, in loopback from the MCR outputs, else from the line
+// as last looked at.
+void apply_inputs(Uart& u) {
     std::uint8_t inputs = 0;
     if (loopback(u)) {
         const std::uint8_t m = u.r.mcr;
@@ -76,10 +128,10 @@ void update_msr(Uart& u) {
         if (m & 0x04) inputs |= 0x40;
         if (m & kMcrOut2) inputs |= kMsrDcd;
     } else if (u.line) {
-        const bool dcd = u.line->carrier();
-        if (dcd) inputs |= kMsrDcd | kMsrDsr;
-        if (dcd && u.line->clear_to_send()) inputs |= kMsrCts;
+        if (u.dcd) inputs |= kMsrDcd | kMsrDsr;
+        if (u.cts) inputs |= kMsrCts;
     }
+    if (((u.r.msr ^ inputs) & 0xF0) == 0) return;
     const auto changed = static_cast<std::uint8_t>((u.r.msr ^ inputs) & 0xF0);
     auto deltas = static_cast<std::uint8_t>(u.r.msr & 0x0F);
     if (changed & kMsrCts) deltas |= kMsrDcts;
@@ -89,26 +141,67 @@ void update_msr(Uart& u) {
     u.r.msr = static_cast<std::uint8_t>(inputs | deltas);
 }
 
+void look_at_modem_lines(Uart& u) {
+    if (!u.line || loopback(u)) return;
+    u.dcd = u.line->carrier();
+    u.cts = u.dcd && u.line->clear_to_send();
+}
+
+void update_msr(Uart& u) {
+    look_at_modem_lines(u);
+    apply_inputs(u);
+}
+
 // The modem inputs as they stand, without deltas: the state since power-on.
 void settle_msr(Uart& u) {
     update_msr(u);
     u.r.msr &= 0xF0;
 }
 
+long long char_ns(const Uart& u) {
+    const long long divisor = u.r.divisor == 0 ? 1 : u.r.divisor;
+    return u.line && u.line->is_serial_device() ? divisor * kCharNsPerDivisor : kCharNsPerDivisor;
+}
+
+// The line holds a byte, and the time it arrived is known: the time of the
+// look that first saw it. The descriptor is read only when the line's own
+// buffer is empty, so every buffered byte arrived at that look.
+bool line_holds_byte(Uart& u, bool force) {
+    if (u.line->has_buffered_input()) {
+        if (!u.arrival_known) {
+            u.arrival_known = true;
+            u.arrival_ns = now_ns;
+        }
+        return true;
+    }
+    u.arrival_known = false;
+    if (!force && now_ns - u.polled_ns < kPollEveryNs) return false;
+    u.polled_ns = now_ns;
+    u.line->poll_input();
+    if (!u.line->has_buffered_input()) return false;
+    u.arrival_known = true;
+    u.arrival_ns = now_ns;
+    return true;
+}
+
+// Moves the line's next byte into a free RBR once it is due.
 void receive(Uart& u, bool force) {
     if (u.r.rbr_full || !u.line || loopback(u)) return;
-    if (!u.line->has_buffered_input()) {
-        const long long now = line_clock_ms();
-        if (!force && now - u.polled_ms < 1) return;
-        u.polled_ms = now;
-        u.line->poll_input();
-        if (!u.line->has_buffered_input()) return;
-    }
+    if (!line_holds_byte(u, force)) return;
+    const long long due = u.next_due_ns > u.arrival_ns ? u.next_due_ns : u.arrival_ns;
+    if (due > now_ns) return;
     std::uint8_t b = 0;
-    if (u.line->read(&b, 1) == 1) {
-        u.r.rbr = b;
-        u.r.rbr_full = true;
-    }
+    if (u.line->read(&b, 1) != 1) return;
+    u.r.rbr = b;
+    u.r.rbr_full = true;
+    u.next_due_ns = due + char_ns(u);
+}
+
+// A full look at one UART's line: modem lines, input, IRQ.
+void look(Uart& u, bool force) {
+    update_msr(u);
+    receive(u, force);
+    refresh_irq(u);
 }
 
 void apply_line_settings(Uart& u) {
@@ -128,6 +221,8 @@ void transmit(Uart& u, std::uint8_t b) {
         u.r.rbr_full = true;
     } else if (u.line) {
         u.line->write_byte(b);
+        u.cts = u.dcd && u.line->clear_to_send();  // the queue may have crossed its mark
+        apply_inputs(u);
     }
     u.r.thre_pending = (u.r.ier & 0x02) != 0;  // sent at once: THR is empty again
 }
@@ -144,10 +239,13 @@ std::uint8_t read_reg(Uart& u, int offset) {
     UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
-        case kUartRbr:
+        case kUartRbr: {
             if (dlab) return static_cast<std::uint8_t>(r.divisor & 0xFF);
+            const std::uint8_t v = r.rbr;
             r.rbr_full = false;
-            return r.rbr;
+            receive(u, false);  // the next byte already due follows at once
+            return v;
+        }
         case kUartIer:
             return dlab ? static_cast<std::uint8_t>(r.divisor >> 8) : r.ier;
         case kUartIir: {
@@ -237,15 +335,29 @@ void uart_model_attach(int n, Line* line) {
     u.line = line;
     u.attached = line != nullptr;
     u.applied_divisor = 0;
+    u.arrival_known = false;
+    u.next_due_ns = kNever;
+    u.polled_ns = kNever;
     if (line) settle_msr(u);
+    refresh_irq(u);
 }
 
-// Only lines that change are passed on: this runs at every port access.
+void uart_model_set_clock(UartClock clock) {
+    clock_source = clock ? clock : monotonic_ns;
+    uart_steps_to_look = 0;
+}
+
+// Every line from scratch (a UART rewired, the machine reset).
 void uart_model_update_irqs() {
     std::uint16_t level = 0;
-    for (const Uart& u : uarts)
-        if ((u.r.mcr & kMcrOut2) && interrupt_id(u) != 1)
+    asking.fill(0);
+    for (Uart& u : uarts) {
+        u.asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
+        if (u.asserting) {
             level = static_cast<std::uint16_t>(level | (1u << u.irq));
+            ++asking[static_cast<std::size_t>(u.irq)];
+        }
+    }
     const auto changed = static_cast<std::uint16_t>(level ^ irq_driven);
     if (changed == 0) return;
     irq_driven = level;
@@ -253,13 +365,20 @@ void uart_model_update_irqs() {
         if (changed & (1u << i)) pic_set_irq_line(i, (level & (1u << i)) != 0);
 }
 
+int uart_steps_to_look = 0;
+
+void uart_model_look(bool force) {
+    uart_steps_to_look = kUartStepsPerLook;
+    now_ns = clock_source();
+    for (Uart& u : uarts)
+        if (u.attached) look(u, force);
+}
+
 void uart_model_step(bool force) {
-    for (Uart& u : uarts) {
-        if (!u.attached) continue;
-        receive(u, force);
-        update_msr(u);
-    }
-    uart_model_update_irqs();
+    if (force)
+        uart_model_look(true);
+    else
+        uart_model_tick();
 }
 
 bool uart_model_claims(std::uint16_t address) {
@@ -270,7 +389,12 @@ std::uint8_t uart_model_in(std::uint16_t address) {
     Uart* u = uart_at(address);
     if (!u) return 0xFF;
     attach(*u);
-    return read_reg(*u, address & 7);
+    const int offset = address & 7;
+    const std::uint8_t v = read_reg(*u, offset);
+    // Only reading RBR, IIR, LSR and MSR clears a condition.
+    if (offset == kUartRbr || offset == kUartIir || offset == kUartLsr || offset == kUartMsr)
+        refresh_irq(*u);
+    return v;
 }
 
 void uart_model_out(std::uint16_t address, std::uint8_t value) {
@@ -278,9 +402,12 @@ void uart_model_out(std::uint16_t address, std::uint8_t value) {
     if (!u) return;
     attach(*u);
     write_reg(*u, address & 7, value);
+    refresh_irq(*u);
 }
 
 void uart_model_reset() {
     uarts = power_on();
     irq_driven = 0;
+    asking.fill(0);
+    uart_steps_to_look = 0;
 }

@@ -8,14 +8,34 @@
 // received data (4) over transmitter empty (2) over modem status (0); IIR 1
 // when none. The IRQ line is raised only while MCR OUT2 is set. Bytes
 // written to THR go straight to the line (THR and the shift register are
-// empty again at once); a received byte waits on the line until RBR is
-// free, so the UART itself loses nothing. MSR: DCD and DSR from the line's
-// carrier, CTS from its clear_to_send, with the delta bits. LCR writes
-// (after the divisor latch) set the line's speed and framing.
+// empty again at once): transmit is not paced. Receive is paced as on the
+// chip: each byte from the line becomes due one character time (10 bits at
+// 115200 / divisor; never slower than 115200 bps on a line that is not a
+// serial device) after the previous one was due, or when it arrived if that
+// is later. A due byte enters RBR once RBR is free (the UART itself loses
+// nothing); at each delivery point every due byte comes, one per RBR read,
+// each raising its interrupt; bytes not yet due wait in the line. MSR: DCD
+// and DSR from the line's carrier, CTS from its clear_to_send, with the
+// delta bits. LCR writes (after the divisor latch) set the line's speed and
+// framing.
+//
+// Cost: a port access normally touches only the registers. Every
+// kUartStepsPerLook-th step, and every forced one, reads the clock once and
+// looks at the lines (input, carrier, CTS); a byte sent re-reads that line's
+// CTS. IRQ lines are driven only when a UART's interrupt state changes.
 
 #include <cstdint>
 
 class Line;
+
+// Steps between two looks at the clock and the lines.
+inline constexpr int kUartStepsPerLook = 64;
+
+// The model's clock, in nanoseconds of a monotonic time line.
+using UartClock = long long (*)();
+// Puts another clock in place of the system's monotonic one (tests);
+// nullptr restores it.
+void uart_model_set_clock(UartClock clock);
 
 inline constexpr int kUartCount = 4;
 
@@ -46,10 +66,17 @@ void uart_model_set_irq(int n, int irq);
 // access attaches it to line_for_port(n) again.
 void uart_model_attach(int n, Line* line);
 
-// Moves bytes from each attached UART's line into a free RBR, updates MSR
-// from the line, and sets the IRQ lines; force also reads the descriptors
-// (else at most once a millisecond).
+// One model step at a delivery point. A forced step, and every
+// kUartStepsPerLook-th, reads the clock, moves a due byte from each attached
+// UART's line into a free RBR, updates MSR from the line and sets the IRQ
+// lines; force also reads the descriptors (else at most once a millisecond).
 void uart_model_step(bool force);
+// The same, with the count kept inline: what every port access calls.
+extern int uart_steps_to_look;
+void uart_model_look(bool force);
+inline void uart_model_tick() {
+    if (--uart_steps_to_look <= 0) uart_model_look(false);
+}
 // Sets the IRQ lines from the UARTs' pending interrupts and OUT2.
 void uart_model_update_irqs();
 

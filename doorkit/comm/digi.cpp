@@ -28,14 +28,18 @@ constexpr std::uint8_t kCarrierDetect = 0x80;
 constexpr std::uint16_t kNameMax = 8;
 
 // One call of interrupt 14h with the function in AH and the port in DX.
-RealModeRegs digi_call(std::uint8_t function, RealModeRegs regs = {}) {
-    regs.set_ah(function);
-    regs.dx = digi_port;
+void dispatch(RealModeRegs& regs) {
     if (g_service) {
         g_service(regs);
     } else {
         digi_service_int14(regs);
     }
+}
+
+RealModeRegs digi_call(std::uint8_t function, RealModeRegs regs = {}) {
+    regs.set_ah(function);
+    regs.dx = digi_port;
+    dispatch(regs);
     return regs;
 }
 
@@ -71,8 +75,14 @@ bool digi_carrier() {
     return (answer.al() & kCarrierDetect) != 0;
 }
 
+// The same call as digi_call_al(01h, byte), with the registers in place: it
+// runs for every byte sent, and copying the answer back costs more than the call.
 void digi_send(std::uint8_t byte) {
-    digi_tx_ready = (digi_call_al(0x01, byte).ah() & kTxEmpty) != 0;
+    RealModeRegs regs;
+    regs.ax = static_cast<std::uint16_t>(0x0100 | byte);
+    regs.dx = digi_port;
+    dispatch(regs);
+    digi_tx_ready = (regs.ah() & kTxEmpty) != 0;
 }
 
 // A byte that came with a time-out, framing, parity or overrun error is dropped.

@@ -12,15 +12,19 @@ namespace {
 
 Int14Service g_service;
 
-// One call of interrupt 14h with the function in AH and the port in DX.
-RealModeRegs fossil_call(std::uint8_t function, RealModeRegs regs = {}) {
-    regs.set_ah(function);
-    regs.dx = fossil_port;
+void dispatch(RealModeRegs& regs) {
     if (g_service) {
         g_service(regs);
     } else {
         fossil_service_int14(regs);
     }
+}
+
+// One call of interrupt 14h with the function in AH and the port in DX.
+RealModeRegs fossil_call(std::uint8_t function, RealModeRegs regs = {}) {
+    regs.set_ah(function);
+    regs.dx = fossil_port;
+    dispatch(regs);
     return regs;
 }
 
@@ -71,10 +75,13 @@ void fossil_deinit() {
     fossil_call(0x05);
 }
 
+// The same call as fossil_call(01h), with the registers in place: it runs
+// for every byte sent, and copying the answer back costs more than the call.
 void fossil_send(std::uint8_t byte) {
     RealModeRegs regs;
-    regs.set_al(byte);
-    fossil_call(0x01, regs);
+    regs.ax = static_cast<std::uint16_t>(0x0100 | byte);
+    regs.dx = fossil_port;
+    dispatch(regs);
 }
 
 bool fossil_char_ready() {

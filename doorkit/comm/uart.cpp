@@ -189,6 +189,11 @@ void uart_close(std::uint8_t port) {
     clear_conditions(p);
     std::vector<std::uint8_t>().swap(p.rx_buffer);
     std::vector<std::uint8_t>().swap(p.tx_buffer);
+    // The open leaves indices and flags alone until the line is set; a port
+    // closed with bytes unsent and reopened with smaller rings would
+    // otherwise have the handler chase indices past the new buffers' ends.
+    p.rx_in = p.rx_out = p.tx_in = p.tx_out = 0;
+    p.flags = RX_EMPTY | TX_EMPTY;
     cpu_sti();
 }
 

@@ -22,9 +22,10 @@ std::array<int, kUartPorts + 1> stalled_at = [] {
 
 }  // namespace
 
-UartTxWatch::UartTxWatch(std::uint8_t port)
-    : port_(port), last_out_(uart_ports[port].tx_out), since_(Clock::now()) {}
+UartTxWatch::UartTxWatch(std::uint8_t port) : port_(port), last_out_(uart_ports[port].tx_out) {}
 
+// The clock is read only once the wait really waits: most waits never do,
+// and a byte's cost must not include a clock read.
 bool UartTxWatch::stalled() {
     const std::uint16_t out = uart_ports[port_].tx_out;
     int& marker = stalled_at[port_];
@@ -35,6 +36,11 @@ bool UartTxWatch::stalled() {
         return false;
     }
     if (marker == out) return true;
+    if (!started_) {
+        started_ = true;
+        since_ = Clock::now();
+        return false;
+    }
     const auto still = Clock::now() - since_;
     if (still >= std::chrono::milliseconds(kUartStallMs)) {
         marker = out;

@@ -22,6 +22,7 @@ class UartTxWatch {
   private:
     std::uint8_t port_;
     std::uint16_t last_out_;
+    bool started_ = false;  // since_ holds the wait's first look
     std::chrono::steady_clock::time_point since_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/pic8259.h"
 #include "platform/port_io.h"
 #include "platform/uart16550.h"
+#include "tests/platform/uart_test_clock.h"
 
 // A scripted line whose carrier goes after a number of looks at it once
 // armed, so a wait that tests the carrier can be seen to end.
@@ -36,6 +37,7 @@ class FadingLine : public ScriptedLine {
 class UartTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        UartTestClock::install();
         for (int n = 1; n <= 4; ++n) install(n, std::make_unique<ScriptedLine>());
         hw_reset();
         uart_reset();
@@ -49,6 +51,7 @@ class UartTest : public ::testing::Test {
         hw_reset();
         uart_reset();
         for (int n = 1; n <= 4; ++n) line_set_for_port(n, nullptr);
+        UartTestClock::remove();
     }
 
     // Puts a line behind port n before the hardware first looks at it.
@@ -63,8 +66,11 @@ class UartTest : public ::testing::Test {
 
     ScriptedLine& line(int n) { return *lines_[n]; }
 
-    // Lets the hardware move bytes and deliver interrupts.
+    // Lets a second pass (every byte pushed so far is due by then) and the
+    // hardware move bytes and deliver interrupts.
     static void settle() {
+        hw_idle();  // the model sees what the line holds
+        UartTestClock::advance(1000000000LL);
         for (int i = 0; i < 4; ++i) hw_idle();
     }
 

@@ -32,6 +32,30 @@ TEST_F(UartTest, ReceiveBufferHoldsItsFullSizeAndLosesTheNext) {
     EXPECT_TRUE(uart_ports[1].flags & RX_EMPTY);
 }
 
+// A burst far larger than the buffer arrives at once. The UART hands it over
+// a byte per character time, so a door that reads every millisecond keeps
+// every byte; one that reads nothing until the burst is over keeps what its
+// buffer holds and loses the rest.
+TEST_F(UartTest, BurstIsKeptWhileTheDoorReadsAndCutAtTheBufferWhenItDoesNot) {
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "reading" : "not reading");
+        ASSERT_TRUE(uart_open(1, 2048, 2048));
+        uart_set_line(1, 38400, 8, 'N', 1);
+        const std::string sent = bytes_of(20000);
+        line(1).push_input(sent);
+        std::string got;
+        for (int ms = 0; ms < 2000; ++ms) {  // the burst takes 1.74 s at 115200 bps
+            UartTestClock::advance(1000000);
+            hw_idle();
+            while (reading && uart_rx_ready(1)) got.push_back(static_cast<char>(uart_read_char(1)));
+        }
+        EXPECT_FALSE(line(1).has_buffered_input());
+        while (uart_rx_ready(1)) got.push_back(static_cast<char>(uart_read_char(1)));
+        EXPECT_EQ(got, reading ? sent : sent.substr(0, 2048));
+        uart_close(1);
+    }
+}
+
 TEST_F(UartTest, SmallBufferWrapsAroundItsEnd) {
     ASSERT_TRUE(uart_open(4, 3, 3));
     uart_set_line(4, 9600, 8, 'N', 1);

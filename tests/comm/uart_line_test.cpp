@@ -102,6 +102,29 @@ TEST_F(UartTest, CloseRestoresIerMaskAndVectorButKeepsDtrAndRts) {
     EXPECT_TRUE(uart_ports[1].rx_buffer.empty());
 }
 
+// Bytes left unsent (the handler never ran: wrong IRQ) must not survive the
+// close: the next open keeps indices until the line is set, and indices from
+// the larger ring would have the handler chase them round the smaller one.
+TEST_F(UartTest, ClosedWithBytesUnsentReopensEmptyWithSmallerRings) {
+    auto& fading = install(1, std::make_unique<FadingLine>());
+    uart_ports[1].irq = 5;
+    ASSERT_TRUE(uart_open(1, 64, 64));
+    uart_set_line(1, 9600, 8, 'N', 1);
+    for (char c : std::string("stale bytes")) uart_write_char_wait(1, static_cast<std::uint8_t>(c));
+    EXPECT_EQ(uart_ports[1].tx_in, 11);
+    uart_close(1);
+    const UartPort& p = uart_ports[1];
+    EXPECT_EQ(p.rx_in + p.rx_out + p.tx_in + p.tx_out, 0);
+    EXPECT_EQ(p.flags, RX_EMPTY | TX_EMPTY);
+    uart_ports[1].irq = 4;
+    ASSERT_TRUE(uart_open(1, 4, 4));  // no uart_set_line: the open alone
+    uart_write_char_wait(1, 'n');
+    fading.arm(1000);  // a drain the handler never ends still stops
+    uart_drain(1);
+    EXPECT_EQ(fading.take_output(), "n");
+    EXPECT_TRUE(uart_ports[1].flags & TX_EMPTY);
+}
+
 TEST_F(UartTest, CloseLeavesASharedIrqHookedUntilTheLastPortCloses) {
     ASSERT_TRUE(uart_open(1, 64, 64));
     ASSERT_TRUE(uart_open(3, 64, 64));  // COM3 shares IRQ 4

@@ -112,6 +112,7 @@ TEST_F(Pic, TwoUartsOnIrq4ServedPortOneFirst) {
     cpu_cli();
     three.push_input("c");
     one.push_input("a");
+    hw_idle();  // the model looks at both lines; interrupts are still off
     port_out(0x21, 0xEF);
     cpu_sti();
     EXPECT_EQ(order, (std::vector<int>{1, 3}));

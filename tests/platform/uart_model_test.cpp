@@ -9,6 +9,7 @@
 #include "platform/pic8259.h"
 #include "platform/port_io.h"
 #include "platform/uart16550.h"
+#include "tests/platform/uart_test_clock.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr std::uint16_t kCom1 = 0x3F8;
 class UartModel : public ::testing::Test {
   protected:
     void SetUp() override {
+        UartTestClock::install();
         hw_reset();
         uart_model_attach(1, &line);
     }
@@ -25,6 +27,12 @@ class UartModel : public ::testing::Test {
         uart_model_attach(2, nullptr);
         uart_model_attach(3, nullptr);
         hw_reset();
+        UartTestClock::remove();
+    }
+    // Lets ns pass, then an idle call: the model looks at the line.
+    static void pass(long long ns) {
+        UartTestClock::advance(ns);
+        hw_idle();
     }
     static std::uint8_t reg(int offset) {
         return port_in(static_cast<std::uint16_t>(kCom1 + offset));
@@ -108,21 +116,79 @@ TEST_F(UartModel, ThrGoesToTheLineAndLsrShowsEmpty) {
     EXPECT_EQ(reg(kUartLsr) & (kLsrThrEmpty | kLsrTxEmpty), kLsrThrEmpty | kLsrTxEmpty);
 }
 
-TEST_F(UartModel, ReceivedBytesWaitForRbr) {
-    line.push_input("xy");
-    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, kLsrDataReady);
-    EXPECT_EQ(reg(kUartRbr), 'x');
-    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, kLsrDataReady);
-    EXPECT_EQ(reg(kUartRbr), 'y');
-    EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, 0);
+// A scripted line that says it is a serial device: paced at its own speed.
+struct SerialDeviceLine : ScriptedLine {
+    bool is_serial_device() const override { return true; }
+};
+
+// Each byte is due one character time after the previous one was due: at
+// the programmed speed on a serial device, at 115200 bps on any other line
+// whatever the divisor (a socket has no line speed).
+TEST_F(UartModel, ReceivedBytesComeOneCharacterTimeApart) {
+    struct Row {
+        bool serial_device;
+        std::uint16_t divisor;
+        long long char_ns;
+    };
+    const Row rows[] = {{false, 0, kCharNs115200},       {false, 1, kCharNs115200},
+                        {false, 12, kCharNs115200},      {false, 384, kCharNs115200},
+                        {true, 1, kCharNs115200},        {true, 12, 12 * kCharNs115200},
+                        {true, 384, 384 * kCharNs115200}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.serial_device << " " << row.divisor);
+        SerialDeviceLine device;
+        ScriptedLine socket;
+        ScriptedLine& l = row.serial_device ? device : socket;
+        uart_model_attach(1, &l);
+        set(kUartLcr, 0x83);
+        set(0, static_cast<std::uint8_t>(row.divisor & 0xFF));
+        set(1, static_cast<std::uint8_t>(row.divisor >> 8));
+        set(kUartLcr, 0x03);
+        l.push_input("xyz");
+        hw_idle();  // the first byte is due when it arrives
+        EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, kLsrDataReady);
+        EXPECT_EQ(reg(kUartRbr), 'x');
+        EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, 0);  // 'y' waits in the line
+        pass(row.char_ns - 1);
+        EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, 0);
+        pass(1);
+        EXPECT_EQ(reg(kUartRbr), 'y');
+        // RBR left unread: nothing is lost, the next due byte waits behind it.
+        pass(5 * row.char_ns);
+        EXPECT_EQ(reg(kUartRbr), 'z');
+        EXPECT_EQ(reg(kUartLsr) & kLsrDataReady, 0);
+        // A byte arriving after a pause is due at once.
+        l.push_input("w");
+        hw_idle();
+        EXPECT_EQ(reg(kUartRbr), 'w');
+        uart_model_attach(1, nullptr);
+    }
+    uart_model_attach(1, &line);
 }
 
+// Due bytes piled up while no one read come one per RBR read, each raising
+// the received-data interrupt; bytes not yet due stay in the line.
+TEST_F(UartModel, DueBytesComeOnePerRbrRead) {
+    line.push_input("abcdef");
+    hw_idle();
+    UartTestClock::advance(3 * kCharNs115200);
+    hw_idle();
+    std::string got;
+    set(kUartIer, 0x01);
+    while (reg(kUartIir) == 4) got.push_back(static_cast<char>(reg(kUartRbr)));
+    EXPECT_EQ(got, "abcd");
+    EXPECT_TRUE(line.has_buffered_input());
+}
+
+// The model looks at the line at each idle call and every few steps.
 TEST_F(UartModel, ModemStatusFollowsTheLine) {
     EXPECT_EQ(reg(kUartMsr) & (kMsrDcd | kMsrCts | kMsrDsr), kMsrDcd | kMsrCts | kMsrDsr);
     line.set_cts(false);
+    hw_idle();
     EXPECT_EQ(reg(kUartMsr) & (kMsrCts | kMsrDcts), kMsrDcts);
     EXPECT_EQ(reg(kUartMsr) & kMsrDcts, 0);  // the delta clears on reading
     line.set_carrier(false);
+    for (int i = 0; i < kUartStepsPerLook; ++i) reg(kUartScr);
     const std::uint8_t msr = reg(kUartMsr);
     EXPECT_EQ(msr & kMsrDcd, 0);
     EXPECT_EQ(msr & kMsrDdcd, kMsrDdcd);
@@ -139,7 +205,7 @@ TEST_F(UartModel, IirPriorities) {
     set(kUartIer, 0x0F);
     line.push_input("k");
     line.set_carrier(false);      // modem status change pending too
-    reg(kUartLsr);                // let the model move the byte in
+    hw_idle();                    // let the model move the byte in
     EXPECT_EQ(reg(kUartIir), 4);  // received data over THR empty and modem status
     reg(kUartRbr);
     EXPECT_EQ(reg(kUartIir), 2);  // THR empty, cleared by this read
@@ -180,7 +246,7 @@ TEST_F(UartModel, InterruptDeliveredAtStiOnly) {
     set(kUartMcr, 0x0B);
     cpu_cli();
     line.push_input("a");
-    reg(kUartLsr);
+    hw_idle();
     EXPECT_EQ(Recorder::entries, 0);
     EXPECT_EQ(pic_state(0).irr & 0x10, 0x10);
     cpu_sti();
@@ -191,7 +257,7 @@ TEST_F(UartModel, InterruptDeliveredAtStiOnly) {
     EXPECT_EQ(pic_state(0).isr, 0);
 }
 
-TEST_F(UartModel, OneHandlerCallDrainsABurst) {
+TEST_F(UartModel, OneHandlerCallTakesEveryDueByte) {
     Recorder::reset();
     set_int_vector(0x0C, Recorder::handler);
     pic_set_mask(0, 0xEF);
@@ -200,6 +266,12 @@ TEST_F(UartModel, OneHandlerCallDrainsABurst) {
     line.push_input("abcdef");
     hw_idle();
     EXPECT_EQ(Recorder::entries, 1);
+    EXPECT_EQ(Recorder::iirs.size(), 1u);
+    pass(3 * kCharNs115200);
+    EXPECT_EQ(Recorder::entries, 2);
+    EXPECT_EQ(Recorder::iirs.size(), 4u);
+    pass(2 * kCharNs115200);
+    EXPECT_EQ(Recorder::entries, 3);
     EXPECT_EQ(Recorder::iirs.size(), 6u);
     EXPECT_FALSE(line.has_buffered_input());
 }
@@ -237,7 +309,7 @@ TEST_F(UartModel, RequestVanishesWhenTheLineDropsFirst) {
     set(kUartMcr, 0x0B);
     cpu_cli();
     line.push_input("a");
-    reg(kUartLsr);
+    hw_idle();
     reg(kUartRbr);  // served by polling before the CPU took it
     cpu_sti();
     EXPECT_EQ(Recorder::entries, 0);
