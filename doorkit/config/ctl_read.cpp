@@ -18,7 +18,7 @@ struct BbsTypeName {
 };
 
 // BBSTYPE values; code 2 is never produced and code 0 comes only from /F or /H.
-constexpr std::array<BbsTypeName, 13> kBbsTypes{{
+constexpr std::array<BbsTypeName, 14> kBbsTypes{{
     {"LOCAL", 1},
     {"QUICK", 3},
     {"PCB12", 4},
@@ -32,6 +32,7 @@ constexpr std::array<BbsTypeName, 13> kBbsTypes{{
     {"SPITFIRE", 12},
     {"2AM", 13},
     {"TRIBBS", 14},
+    {"DOOR32", 15},
 }};
 
 std::vector<std::string>& files_read() {

@@ -83,6 +83,9 @@ void drop_read() {
         case 14:
             drop_read_tribbs();
             break;
+        case 15:
+            drop_read_door32();
+            break;
         default:
             break;
     }
