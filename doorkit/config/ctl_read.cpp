@@ -1,6 +1,8 @@
 #include "doorkit/config/ctl_read.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/dos_path.h"
 #include "common/text_file.h"
@@ -34,6 +36,9 @@ constexpr std::array<BbsTypeName, 14> kBbsTypes{{
     {"TRIBBS", 14},
     {"DOOR32", 15},
 }};
+
+// The control-file line that ended the reading, for the standard-error report.
+std::string g_bad_line;
 
 std::vector<std::string>& files_read() {
     static std::vector<std::string> names;
@@ -203,7 +208,32 @@ void ctl_show_error(std::string_view message) {
     con_delay(2000);
 }
 
+void ctl_report_to_stderr(std::string_view message, std::string_view detail) {
+    if (con_backend() == ConBackend::kTerminal) return;
+    std::string line = std::string(program_invocation_short_name) + ": ERROR: ";
+    line.append(message);
+    if (!detail.empty()) line.append(" (").append(detail).append(")");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string ctl_dos_error_words(int dos_error) {
+    switch (dos_error) {
+        case 2:
+            return "file not found";
+        case 3:
+            return "path not found";
+        case 4:
+            return "too many open files";
+        case 5:
+            return "access denied";
+        default:
+            return "DOS error " + std::to_string(dos_error);
+    }
+}
+
 void ctl_invalid_parameter() {
+    ctl_report_to_stderr("Invalid parameter", g_bad_line);
     ctl_show_error("Invalid parameter");
     con_exit(0);
 }
@@ -217,14 +247,20 @@ void ctl_read(std::string_view control_file_name) {
     if (!file.open(name, true)) {
         opened = "vestra.ctl";
         if (!file.open(opened, true)) {
-            ctl_show_error("Configuration file, " + name + ", is missing!");
+            const std::string message = "Configuration file, " + name + ", is missing!";
+            ctl_report_to_stderr(message, ctl_dos_error_words(file.error()));
+            ctl_show_error(message);
             con_exit(0);
         }
     }
     ctl_note_file_read(opened);
     std::string line;
+    int number = 0;
     while (file.read_line(line, 255)) {
-        if (!ctl_apply_line(line)) ctl_invalid_parameter();
+        ++number;
+        if (ctl_apply_line(line)) continue;
+        g_bad_line = opened + " line " + std::to_string(number) + ": " + line;
+        ctl_invalid_parameter();
     }
     file.close();
     ctl_apply_login_override();

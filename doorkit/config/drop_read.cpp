@@ -6,6 +6,7 @@
 #include "doorkit/config/door_session.h"
 
 void drop_fatal(std::string_view message) {
+    ctl_report_to_stderr(message, drop_failed_open());
     ctl_show_error(message);
     con_exit(0);
 }
