@@ -1,5 +1,5 @@
 // Opening a line from its VESTRA_COM<n> value: device paths, stdio, fd:N,
-// listen:HOST:PORT and connect:HOST:PORT, with the ,raw suffix.
+// listen:HOST:PORT and connect:HOST:PORT, with the ,raw and ,telnet suffixes.
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -178,8 +178,10 @@ std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
 // A socket handed over by the BBS (fd:) carries the telnet session the BBS
 // negotiated, whether it is the TCP connection itself or a local socket
 // bridged to it; standard input speaks telnet only when it is a TCP socket.
+// A line marked ,telnet is a raw telnet connection the door owns (under a
+// super-server): it offers the negotiation itself, as a listen: line does.
 std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool handed_over,
-                                      FdLineSetup s, std::string& error) {
+                                      FdLineSetup s, std::string& error, bool telnet = false) {
     struct stat st {};
     if (fstat(in_fd, &st) != 0 || fstat(out_fd, &st) != 0) {
         error = "descriptor " + std::to_string(in_fd) + " is not open";
@@ -192,6 +194,7 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool hand
     bool tcp = false;
     if (is_stream_socket(in_fd, tcp) && (tcp || handed_over) && !raw)
         s.telnet = TelnetMode::kAnswer;
+    if (telnet) s.telnet = TelnetMode::kOffer;
     if (isatty(in_fd)) {
         s.is_terminal = true;
         if (!s.watch_sighup) s.carrier = terminal_carrier(in_fd);
@@ -221,19 +224,40 @@ bool parse_fd(std::string_view s, int& fd) {
     return ec == std::errc() && end == s.data() + s.size() && fd >= 0;
 }
 
+// Takes the suffixes off the end of the value, in any order, each once.
+bool take_suffixes(std::string_view& value, bool& raw, bool& telnet, std::string& error) {
+    struct Suffix {
+        std::string_view text;
+        bool* flag;
+    };
+    const Suffix suffixes[] = {{",raw", &raw}, {",telnet", &telnet}};
+    for (bool found = true; found;) {
+        found = false;
+        for (const Suffix& x : suffixes) {
+            if (value.size() < x.text.size() || !value.ends_with(x.text)) continue;
+            if (*x.flag) {
+                error = "suffix " + std::string(x.text) + " given twice";
+                return false;
+            }
+            *x.flag = found = true;
+            value.remove_suffix(x.text.size());
+        }
+    }
+    if (raw && telnet) error = "a line cannot be both ,raw and ,telnet";
+    return !(raw && telnet);
+}
+
 }  // namespace
 
 std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
     bool raw = false;
-    if (value.size() >= 4 && value.substr(value.size() - 4) == ",raw") {
-        raw = true;
-        value.remove_suffix(4);
-    }
+    bool telnet = false;
+    if (!take_suffixes(value, raw, telnet, error)) return nullptr;
     if (value == "stdio") {
         con_use_headless();
         FdLineSetup s;
         s.watch_sighup = true;
-        return open_descriptor(0, 1, raw, false, s, error);
+        return open_descriptor(0, 1, raw, false, s, error, telnet);
     }
     if (value.substr(0, 3) == "fd:") {
         int fd = -1;
@@ -243,11 +267,17 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
         }
         FdLineSetup s;
         s.owns_fds = true;
-        return open_descriptor(fd, fd, raw, true, s, error);
+        return open_descriptor(fd, fd, raw, true, s, error, telnet);
     }
     if (value.substr(0, 7) == "listen:") return open_listen(value.substr(7), raw, error);
     if (value.substr(0, 8) == "connect:") return open_connect(value.substr(8), raw, error);
-    if (!value.empty() && value.front() == '/') return open_device(std::string(value), error);
+    if (!value.empty() && value.front() == '/') {
+        if (telnet) {
+            error = ",telnet is for stdio, fd:N, listen: and connect: lines, not a device";
+            return nullptr;
+        }
+        return open_device(std::string(value), error);
+    }
     error = "not a device path, stdio, fd:N, listen:HOST:PORT or connect:HOST:PORT";
     return nullptr;
 }

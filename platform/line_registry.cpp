@@ -132,7 +132,8 @@ void lines_prepare_console() {
     for (int n = 1; n <= kMaxPorts; ++n) {
         const std::string name = "VESTRA_COM" + std::to_string(n);
         const char* v = std::getenv(name.c_str());
-        if (v && (std::string_view(v) == "stdio" || std::string_view(v) == "stdio,raw")) {
+        // "stdio" with any suffixes (",raw", ",telnet").
+        if (v && std::string_view(v).substr(0, std::string_view(v).find(',')) == "stdio") {
             setenv("WIREKIN_CONSOLE", "none", 1);
             return;
         }
