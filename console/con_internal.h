@@ -99,6 +99,8 @@ extern std::deque<std::uint8_t> g_keys;
 // Flags set by signal handlers and acted on by the next console operation.
 extern volatile std::sig_atomic_t g_break_flag;
 extern volatile std::sig_atomic_t g_term_signal;
+// What con_exit_code reports; set just before the exit procedures run.
+extern int g_exit_code;
 
 // Called by every console operation: starts the console if nobody has and
 // acts on Break or a termination signal.

@@ -11,6 +11,7 @@
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/door/door_log.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ bool apply_number_keyword(std::string_view keyword, const std::string& value) {
         s.max_time = static_cast<std::uint16_t>(v);
     } else if (keyword == "COMPORT") {
         s.com_port = static_cast<std::uint8_t>(v);
+    } else if (keyword == "IDLETIME") {
+        s.idle_time = v < 0 ? 0 : static_cast<std::uint16_t>(v > 65535 ? 65535 : v);
     } else {
         return false;
     }
@@ -114,6 +117,8 @@ bool apply_text_keyword(std::string_view keyword, const std::string& rest) {
         s.bbs_name = rest;
     } else if (keyword == "PAUSECODE") {
         s.pause_code = rest;
+    } else if (keyword == "LOGFILE") {
+        door_log_open(rest);  // the rest of the line: a host path keeps its case
     } else {
         return false;
     }
@@ -184,6 +189,7 @@ void ctl_set_defaults() {
     s.use_fossil = 0;
     s.use_digi = 0;
     s.locked_baud = 0;
+    s.idle_time = 0;
 }
 
 std::string ctl_file_name(std::string_view control_file_name) {
@@ -234,6 +240,7 @@ std::string ctl_dos_error_words(int dos_error) {
 
 void ctl_invalid_parameter() {
     ctl_report_to_stderr("Invalid parameter", g_bad_line);
+    door_log_set_end_reason("start-up failed: Invalid parameter (" + g_bad_line + ")");
     ctl_show_error("Invalid parameter");
     con_exit(0);
 }

@@ -4,9 +4,11 @@
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/door/door_log.h"
 
 void drop_fatal(std::string_view message) {
     ctl_report_to_stderr(message, drop_failed_open());
+    door_log_set_end_reason("start-up failed: " + std::string(message));
     ctl_show_error(message);
     con_exit(0);
 }

@@ -15,6 +15,8 @@
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "doorkit/door/door_log.h"
+#include "platform/line.h"
 
 namespace {
 
@@ -144,6 +146,15 @@ void finish_start(const CountedString<255>& identification) {
     door_report_environment(identification.view());
 }
 
+// The start line of the door log: the line the caller is on and the drop
+// file read (the files read after the control file).
+void log_start() {
+    const DoorSession& s = door_session;
+    const auto& files = ctl_files_read();
+    const std::string drop = files.size() >= 2 ? files.back() : std::string();
+    door_log_start(s.local_session ? std::string("local") : line_value_for_port(s.com_port), drop);
+}
+
 // --check: the configuration is complete; report it once the console is down.
 [[noreturn]] void end_check() {
     DoorSession& s = door_session;
@@ -184,6 +195,7 @@ void door_start(std::string_view control_file_name) {
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);
+    log_start();
 }
 
 void door_open_comm() {
@@ -202,4 +214,5 @@ void door_exit_proc() {
     }
     if (con_text_mode() != s.saved_video_mode) con_set_text_mode(s.saved_video_mode);
     door_cursor_on();
+    if (!g_check_mode) door_log_end(con_exit_code());
 }
