@@ -265,6 +265,9 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
             error = "expected fd:N with N a descriptor number";
             return nullptr;
         }
+        // Started by a BBS with no keyboard on standard input (/dev/null, a
+        // pipe): a plain console would take its end of input for Break.
+        if (!isatty(STDIN_FILENO)) con_use_headless();
         FdLineSetup s;
         s.owns_fds = true;
         return open_descriptor(fd, fd, raw, true, s, error, telnet);

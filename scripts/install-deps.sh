@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 pkgs=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-      libncurses-dev python3-pytest python3-pexpect python3-pyte socat telnet hyperfine)
+      libncurses-dev python3-pytest python3-pexpect python3-pyte socat telnet hyperfine ucspi-tcp xinetd)
 need=()
 for pkg in "${pkgs[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
