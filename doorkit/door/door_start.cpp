@@ -97,6 +97,7 @@ void open_port(CountedString<255>& identification) {
     }
     door_open_comm();
     if (com_open_ok) return;
+    door_log_set_end_reason("comm port not initialized");
     con_write_line();
     if (s.use_fossil) {
         con_write_line("Fossil was not initialized properly! You should change to INTERNAL");
@@ -146,8 +147,9 @@ void finish_start(const CountedString<255>& identification) {
     door_report_environment(identification.view());
 }
 
-// The start line of the door log: the line the caller is on and the drop
-// file read (the files read after the control file).
+// The start line of the door log, once the caller is known and before the
+// port opens, so that every later ending has its start: the line the caller
+// is on and the drop file read (the files read after the control file).
 void log_start() {
     const DoorSession& s = door_session;
     const auto& files = ctl_files_read();
@@ -189,13 +191,13 @@ void door_start(std::string_view control_file_name) {
     ctl_read(control_file_name);
     configure_caller();
     if (g_check_mode) end_check();
+    log_start();
     CountedString<255> identification;
     open_port(identification);
     if (!door_session.local_session) con_set_wait_hook(watch_carrier);
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);
-    log_start();
 }
 
 void door_open_comm() {
