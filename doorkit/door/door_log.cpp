@@ -20,6 +20,7 @@ namespace {
 int g_fd = -1;
 std::string g_reason;
 bool g_ended = false;
+bool g_started = false;  // the start line is out: start_time holds the session's start
 std::string g_deferred;  // the open failure, for after the terminal is restored
 
 void print_deferred() {
@@ -49,7 +50,10 @@ void append(const std::string& line) {
     }
 }
 
+// Before the start line the session has not begun (its start time may not
+// even be set yet): a start-up failure used no minutes.
 std::string minutes_used() {
+    if (!g_started) return "0";
     const DoorTime e = door_elapsed(door_now(), door_session.start_time);
     return std::to_string(e.hour * 60 + e.minute);
 }
@@ -123,6 +127,7 @@ void door_log_set_end_reason(std::string_view reason) {
 
 void door_log_start(std::string_view line_kind, std::string_view drop_file) {
     const DoorSession& s = door_session;
+    g_started = true;
     std::string text = "start " + std::string(program_invocation_short_name);
     text += ", caller " + s.user_first_name.str();
     if (!s.user_last_name.empty()) text += " " + s.user_last_name.str();

@@ -79,10 +79,22 @@ TEST_F(DoorLogTest, ReasonFromTheExitCodeUnlessOneWasSet) {
     for (const auto& [reason, code, want] : cases) {
         std::filesystem::remove(path_);
         door_log_open(path_);
+        door_log_start("local", "");
         door_log_set_end_reason(reason);
         door_log_end(code);
         EXPECT_NE(log_text().find(want), std::string::npos) << log_text();
     }
+}
+
+TEST_F(DoorLogTest, StartUpFailureBeforeTheStartUsedNoMinutes) {
+    door_session.start_time = DoorTime{};  // not taken yet
+    door_log_open(path_);
+    door_log_set_end_reason("start-up failed: Invalid parameter");
+    door_log_end(0);
+    EXPECT_NE(log_text().find(" end start-up failed: Invalid parameter, exit code 0, 0 minutes "
+                              "used\n"),
+              std::string::npos)
+        << log_text();
 }
 
 TEST_F(DoorLogTest, UnopenableLogIsReportedOnceAndTheDoorGoesOn) {
