@@ -28,8 +28,10 @@ constexpr const char* kHelp =
     "CONFIG.FIL (written: the modifier).\n"
     "\n"
     "Environment: VESTRA_COM<n> (line of COM<n>: a device path, stdio, fd:N,\n"
-    "listen:HOST:PORT, connect:HOST:PORT, \",raw\" for no telnet), WIREKIN_CONSOLE\n"
-    "(plain or none), WIREKIN_DRIVES (C=/srv/dos;D=/mnt/d).\n"
+    "listen:HOST:PORT, connect:HOST:PORT, \",raw\" for no telnet, \",telnet\" to offer\n"
+    "it; unset with BBSTYPE DOOR32: the DOOR32.SYS handle), WIREKIN_CONSOLE\n"
+    "(plain or none), WIREKIN_DRIVES (C=/srv/dos;D=/mnt/d). LOGFILE in the control\n"
+    "file names the door log.\n"
     "\n"
     "Keys: 0 quits the menu; Ctrl+C (Break) ends the program at any time.\n";
 
