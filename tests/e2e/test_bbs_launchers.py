@@ -154,15 +154,31 @@ def test_tcpserver_stdio_telnet_puts_the_client_in_character_mode(tmp_path, clea
     assert all(" line stdio,telnet," in l for l in lines[::2])
 
 
-def test_missing_door_sys_with_stdio_says_so_on_stderr(tmp_path):
-    write_ctl(tmp_path, "BBSTYPE DOORSYS")
+@pytest.mark.parametrize("ctl, files, env, words", [
+    (["BBSTYPE DOORSYS"], {}, {"VESTRA_COM1": "stdio"}, ["DOOR.SYS", "file not found"]),
+    (["BBSTYPE DOOR32"], {"door32.sys": "2\r\n250\r\n"}, {},
+     ["DOOR32.SYS line 2", "COM1", "descriptor 250 is not open"]),
+    (["STATUS ON", "BBSTYPE MAGIC"], {}, {"VESTRA_COM1": "stdio"},
+     ["Invalid parameter", "WIREKIN.CTL line 2: BBSTYPE MAGIC"]),
+    (None, {}, {"VESTRA_COM1": "stdio"}, ["WIREKIN.CTL", "is missing"]),
+], ids=["missing-door-sys", "door32-handle-not-open", "invalid-parameter", "no-control-file"])
+def test_start_up_failure_is_one_line_on_stderr(tmp_path, ctl, files, env, words):
+    """With no terminal for the local screen, a start-up failure is one line
+    on standard error naming the file or setting and the reason; the exit
+    code stays 0."""
+    if ctl is not None:
+        write_ctl(tmp_path, *ctl)
+    for name, text in files.items():
+        (tmp_path / name).write_text(text)
+    run_env = dict(os.environ, **env)
+    run_env.pop("WIREKIN_CONSOLE", None)
     proc = subprocess.run([SPEEDPROBE], cwd=str(tmp_path), stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=20,
-                          env=dict(os.environ, VESTRA_COM1="stdio"))
+                          capture_output=True, timeout=20, env=run_env)
     assert proc.returncode == 0
     err = proc.stderr.decode().splitlines()
     assert len(err) == 1, err
-    assert "DOOR.SYS" in err[0] and "file not found" in err[0], err
+    for word in words:
+        assert word in err[0], err
 
 
 def test_log_after_the_caller_hangs_up(tmp_path, cleanup):
