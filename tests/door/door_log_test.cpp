@@ -86,6 +86,20 @@ TEST_F(DoorLogTest, ReasonFromTheExitCodeUnlessOneWasSet) {
     }
 }
 
+TEST_F(DoorLogTest, SysopTimeKeysAndEjectAreLogged) {
+    door_session.time_left = 30;
+    door_log_open(path_);
+    std::uint8_t c = 0;
+    door_sysop_key(7, c);
+    door_sysop_key(8, c);
+    door_sysop_key(8, c);
+    EXPECT_EXIT(door_sysop_key(10, c), ::testing::ExitedWithCode(0), "");
+    const std::string text = log_text();
+    EXPECT_NE(text.find(" sysop time +5 minutes, 34 left\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" sysop time -5 minutes, 24 left\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" sysop eject\n"), std::string::npos) << text;
+}
+
 TEST_F(DoorLogTest, StartUpFailureBeforeTheStartUsedNoMinutes) {
     door_session.start_time = DoorTime{};  // not taken yet
     door_log_open(path_);
