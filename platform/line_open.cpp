@@ -234,7 +234,7 @@ bool take_suffixes(std::string_view& value, bool& raw, bool& telnet, std::string
     for (bool found = true; found;) {
         found = false;
         for (const Suffix& x : suffixes) {
-            if (value.size() < x.text.size() || !value.ends_with(x.text)) continue;
+            if (!value.ends_with(x.text)) continue;
             if (*x.flag) {
                 error = "suffix " + std::string(x.text) + " given twice";
                 return false;
