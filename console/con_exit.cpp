@@ -25,6 +25,12 @@ void at_exit() {
 
 }  // namespace
 
+int g_exit_code = -1;
+
+int con_exit_code() {
+    return g_exit_code;
+}
+
 void con_register_at_exit() {
     std::atexit(at_exit);
 }
@@ -57,6 +63,7 @@ void con_clear_exit_procs() {
 
 void con_exit(int code) {
     g_break_flag = 0;
+    g_exit_code = code;
     con_run_exit_procs();
     con_shut_down();
     if (g_in_at_exit) ::_exit(code);  // exit() may not be called again from inside exit()
@@ -86,6 +93,7 @@ void con_terminate_by_signal(int sig) {
     g_term_signal = 0;
     g_break_flag = 0;
     file_cleanup_run();
+    g_exit_code = 128 + sig;
     con_run_exit_procs();
     con_shut_down();
     std::signal(sig, SIG_DFL);

@@ -114,6 +114,9 @@ bool con_sleep_replaced();
 // last before the next run (-1: no limit).
 int con_run_wait_hook(bool endless);
 
+// What con_exit_code reports; set just before the exit procedures run.
+extern int g_exit_code;
+
 // Called by every console operation: starts the console if nobody has and
 // acts on Break or a termination signal.
 void con_enter();

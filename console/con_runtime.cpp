@@ -120,6 +120,7 @@ void runtime_error_sink(int code, const std::string& report) {
     g_break_flag = 0;
     if (g_con.x != g_con.left) con_write("\r\n");
     con_write_line(report);
+    g_exit_code = code;
     con_run_exit_procs();
     con_shut_down();
     std::fputs(report.c_str(), stderr);

@@ -140,6 +140,10 @@ using ConExitProc = void (*)();
 void con_add_exit_proc(ConExitProc proc);
 // Runs the exit procedures, restores the host terminal and ends the process.
 [[noreturn]] void con_exit(int code);
+// The code the program is ending with while its exit procedures run (given
+// to con_exit, a run-time error, 128 + a termination signal); -1 otherwise,
+// also when main returned.
+int con_exit_code();
 
 // Break: Ctrl+C sets the flag; the next console operation (or this call)
 // discards waiting keys, writes ^C and a line end, and ends with exit code 255.

@@ -86,6 +86,16 @@ std::string line_value_for_port(int n);
 // door log; empty when the line is not open or its value names the set.
 std::string_view line_detected_charset(int n);
 
+// The line of port n when VESTRA_COM<n> is unset, in place of the device:
+// a value such as "fd:7" for the handle a drop file names. Empty: the device.
+void line_set_fallback(int n, std::string value);
+std::string line_fallback(int n);
+// VESTRA_COM<n> is in the environment (it then wins over any fallback).
+bool line_value_set_explicitly(int n);
+// The descriptor is open and can carry a caller (a socket, terminal, device
+// or pipe; not a plain file or directory); otherwise false with the reason.
+bool line_handle_usable(int fd, std::string& reason);
+
 // Puts a line in place of port n's (tests: a scripted line); nullptr forgets
 // it, so the next line_for_port opens from the environment again. UART n
 // lets go of the old line and takes port n's line at its next access.

@@ -1,6 +1,6 @@
 // Opening a line from its VESTRA_COM<n> value: device paths, stdio, fd:N,
-// listen:HOST:PORT and connect:HOST:PORT, with the ,raw suffix and the
-// caller's character set.
+// listen:HOST:PORT and connect:HOST:PORT, with the ,raw and ,telnet suffixes
+// and the caller's character set.
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -180,8 +180,10 @@ std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
 // A socket handed over by the BBS (fd:) carries the telnet session the BBS
 // negotiated, whether it is the TCP connection itself or a local socket
 // bridged to it; standard input speaks telnet only when it is a TCP socket.
+// A line marked ,telnet is a raw telnet connection the door owns (under a
+// super-server): it offers the negotiation itself, as a listen: line does.
 std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool handed_over,
-                                      FdLineSetup s, std::string& error) {
+                                      FdLineSetup s, std::string& error, bool telnet = false) {
     struct stat st {};
     if (fstat(in_fd, &st) != 0 || fstat(out_fd, &st) != 0) {
         error = "descriptor " + std::to_string(in_fd) + " is not open";
@@ -194,6 +196,7 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool hand
     bool tcp = false;
     if (is_stream_socket(in_fd, tcp) && (tcp || handed_over) && !raw)
         s.telnet = TelnetMode::kAnswer;
+    if (telnet) s.telnet = TelnetMode::kOffer;
     if (isatty(in_fd)) {
         s.is_terminal = true;
         if (!s.watch_sighup) s.carrier = terminal_carrier(in_fd);
@@ -223,12 +226,15 @@ bool parse_fd(std::string_view s, int& fd) {
     return ec == std::errc() && end == s.data() + s.size() && fd >= 0;
 }
 
-std::unique_ptr<Line> open_value(std::string_view value, bool raw, std::string& error) {
+std::unique_ptr<Line> open_value(std::string_view value, const LineSuffixes& suffixes,
+                                 std::string& error) {
+    const bool raw = suffixes.raw;
+    const bool telnet = suffixes.telnet;
     if (value == "stdio") {
         con_use_headless();
         FdLineSetup s;
         s.watch_sighup = true;
-        return open_descriptor(0, 1, raw, false, s, error);
+        return open_descriptor(0, 1, raw, false, s, error, telnet);
     }
     if (value.substr(0, 3) == "fd:") {
         int fd = -1;
@@ -236,13 +242,22 @@ std::unique_ptr<Line> open_value(std::string_view value, bool raw, std::string& 
             error = "expected fd:N with N a descriptor number";
             return nullptr;
         }
+        // Started by a BBS with no keyboard on standard input (/dev/null, a
+        // pipe): a plain console would take its end of input for Break.
+        if (!isatty(STDIN_FILENO)) con_use_headless();
         FdLineSetup s;
         s.owns_fds = true;
-        return open_descriptor(fd, fd, raw, true, s, error);
+        return open_descriptor(fd, fd, raw, true, s, error, telnet);
     }
     if (value.substr(0, 7) == "listen:") return open_listen(value.substr(7), raw, error);
     if (value.substr(0, 8) == "connect:") return open_connect(value.substr(8), raw, error);
-    if (!value.empty() && value.front() == '/') return open_device(std::string(value), error);
+    if (!value.empty() && value.front() == '/') {
+        if (telnet) {
+            error = ",telnet is for stdio, fd:N, listen: and connect: lines, not a device";
+            return nullptr;
+        }
+        return open_device(std::string(value), error);
+    }
     error = "not a device path, stdio, fd:N, listen:HOST:PORT or connect:HOST:PORT";
     return nullptr;
 }
@@ -254,7 +269,7 @@ std::unique_ptr<Line> open_value(std::string_view value, bool raw, std::string& 
 std::unique_ptr<Line> line_open(std::string_view value, std::string& error) {
     LineSuffixes suffixes;
     if (!line_take_suffixes(value, suffixes, error)) return nullptr;
-    auto line = open_value(value, suffixes.raw, error);
+    auto line = open_value(value, suffixes, error);
     if (line) line->set_charset(suffixes.charset);
     return line;
 }

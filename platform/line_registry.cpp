@@ -68,6 +68,7 @@ std::string line_value_for_port(int n) {
     const std::string name = "VESTRA_COM" + std::to_string(n);
     const char* v = std::getenv(name.c_str());
     if (v) return v;
+    if (std::string fallback = line_fallback(n); !fallback.empty()) return fallback;
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 

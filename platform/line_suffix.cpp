@@ -1,11 +1,11 @@
-// Reading the ",raw", ",cp437", ",utf8" and ",detect" suffixes of a line's
-// value.
+// Reading the ",raw", ",telnet", ",cp437", ",utf8" and ",detect" suffixes of
+// a line's value.
 
 #include "platform/line_suffix.h"
 
 namespace {
 
-enum class Kind : unsigned char { kRaw, kCharset };
+enum class Kind : unsigned char { kRaw, kTelnet, kCharset };
 
 struct Suffix {
     std::string_view name;
@@ -15,6 +15,7 @@ struct Suffix {
 
 constexpr Suffix kSuffixes[] = {
     {"raw", Kind::kRaw, LineCharset::kCp437},
+    {"telnet", Kind::kTelnet, LineCharset::kCp437},
     {"cp437", Kind::kCharset, LineCharset::kCp437},
     {"utf8", Kind::kCharset, LineCharset::kUtf8},
     {"detect", Kind::kCharset, LineCharset::kDetect},
@@ -26,22 +27,31 @@ const Suffix* find_suffix(std::string_view word) {
     return nullptr;
 }
 
+// A framing suffix (",raw", ",telnet") seen once: false, with the reason,
+// the second time.
+bool take_flag(bool& flag, std::string_view name, std::string& error) {
+    if (flag) {
+        error = "suffix ,";
+        error.append(name).append(" given twice");
+        return false;
+    }
+    flag = true;
+    return true;
+}
+
 }  // namespace
 
 bool line_take_suffixes(std::string_view& value, LineSuffixes& suffixes, std::string& error) {
-    bool seen_raw = false;
     std::string_view seen_charset;
     for (;;) {
         const auto comma = value.rfind(',');
-        if (comma == std::string_view::npos) return true;
+        if (comma == std::string_view::npos) break;
         const Suffix* s = find_suffix(value.substr(comma + 1));
-        if (!s) return true;
+        if (!s) break;
         if (s->kind == Kind::kRaw) {
-            if (seen_raw) {
-                error = "the suffix \",raw\" is given twice";
-                return false;
-            }
-            seen_raw = suffixes.raw = true;
+            if (!take_flag(suffixes.raw, s->name, error)) return false;
+        } else if (s->kind == Kind::kTelnet) {
+            if (!take_flag(suffixes.telnet, s->name, error)) return false;
         } else {
             if (!seen_charset.empty()) {
                 error = "two character sets given: \"," + std::string(s->name) + "\" and \"," +
@@ -53,4 +63,9 @@ bool line_take_suffixes(std::string_view& value, LineSuffixes& suffixes, std::st
         }
         value = value.substr(0, comma);
     }
+    if (suffixes.raw && suffixes.telnet) {
+        error = "a line cannot be both ,raw and ,telnet";
+        return false;
+    }
+    return true;
 }

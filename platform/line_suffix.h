@@ -1,7 +1,8 @@
 #pragma once
 // The suffixes after a VESTRA_COM<n> value, in any order, each once:
-// ",raw" (no telnet framing) and the caller's character set, ",cp437",
-// ",utf8" or ",detect".
+// ",raw" (no telnet framing) or ",telnet" (a telnet connection the door
+// owns: it offers the negotiation), and the caller's character set,
+// ",cp437", ",utf8" or ",detect".
 
 #include <string>
 #include <string_view>
@@ -10,10 +11,12 @@
 
 struct LineSuffixes {
     bool raw = false;
+    bool telnet = false;
     LineCharset charset = LineCharset::kCp437;
 };
 
 // Takes the known suffixes off the end of value into suffixes; a comma
 // followed by anything else stays part of the value. False, with the reason
-// in error, when a suffix or a character set is given twice.
+// in error, when a suffix or a character set is given twice, or ",raw" and
+// ",telnet" together.
 bool line_take_suffixes(std::string_view& value, LineSuffixes& suffixes, std::string& error);

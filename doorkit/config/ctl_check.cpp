@@ -69,5 +69,6 @@ std::string ctl_check_report() {
     add(out, "ctl_custom_keyword", s.ctl_custom_keyword.view());
     add(out, "ctl_custom_value", s.ctl_custom_value.view());
     add(out, "ctl_custom_line", s.ctl_custom_line.view());
+    add(out, "idle_time", s.idle_time);
     return out;
 }

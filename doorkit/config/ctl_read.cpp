@@ -4,6 +4,8 @@
 #include "doorkit/config/ctl_read.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/dos_path.h"
 #include "common/text_file.h"
@@ -11,6 +13,7 @@
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
+#include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 
 namespace {
@@ -21,7 +24,7 @@ struct BbsTypeName {
 };
 
 // BBSTYPE values; code 2 is never produced and code 0 comes only from /F or /H.
-constexpr std::array<BbsTypeName, 13> kBbsTypes{{
+constexpr std::array<BbsTypeName, 14> kBbsTypes{{
     {"LOCAL", 1},
     {"QUICK", 3},
     {"PCB12", 4},
@@ -35,7 +38,11 @@ constexpr std::array<BbsTypeName, 13> kBbsTypes{{
     {"SPITFIRE", 12},
     {"2AM", 13},
     {"TRIBBS", 14},
+    {"DOOR32", 15},
 }};
+
+// The control-file line that ended the reading, for the standard-error report.
+std::string g_bad_line;
 
 std::vector<std::string>& files_read() {
     static std::vector<std::string> names;
@@ -94,6 +101,8 @@ bool apply_number_keyword(std::string_view keyword, const std::string& value) {
         s.max_time = static_cast<std::uint16_t>(v);
     } else if (keyword == "COMPORT") {
         s.com_port = static_cast<std::uint8_t>(v);
+    } else if (keyword == "IDLETIME") {
+        s.idle_time = v < 0 ? 0 : static_cast<std::uint16_t>(v > 65535 ? 65535 : v);
     } else {
         return false;
     }
@@ -111,6 +120,8 @@ bool apply_text_keyword(std::string_view keyword, const std::string& rest) {
         s.bbs_name = rest;
     } else if (keyword == "PAUSECODE") {
         s.pause_code = rest;
+    } else if (keyword == "LOGFILE") {
+        door_log_open(rest);  // the rest of the line: a host path keeps its case
     } else {
         return false;
     }
@@ -181,6 +192,7 @@ void ctl_set_defaults() {
     s.use_fossil = 0;
     s.use_digi = 0;
     s.locked_baud = 0;
+    s.idle_time = 0;
 }
 
 std::string ctl_file_name(std::string_view control_file_name) {
@@ -205,7 +217,33 @@ void ctl_show_error(std::string_view message) {
     con_delay(2000);
 }
 
+void ctl_report_to_stderr(std::string_view message, std::string_view detail) {
+    if (con_backend() == ConBackend::kTerminal) return;
+    std::string line = std::string(program_invocation_short_name) + ": ERROR: ";
+    line.append(message);
+    if (!detail.empty()) line.append(" (").append(detail).append(")");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string ctl_dos_error_words(int dos_error) {
+    switch (dos_error) {
+        case 2:
+            return "file not found";
+        case 3:
+            return "path not found";
+        case 4:
+            return "too many open files";
+        case 5:
+            return "access denied";
+        default:
+            return "DOS error " + std::to_string(dos_error);
+    }
+}
+
 void ctl_invalid_parameter() {
+    ctl_report_to_stderr("Invalid parameter", g_bad_line);
+    door_log_set_end_reason("start-up failed: Invalid parameter (" + g_bad_line + ")");
     ctl_show_error("Invalid parameter");
     con_exit(0);
 }
@@ -219,14 +257,20 @@ void ctl_read(std::string_view control_file_name) {
     if (!file.open(name, true)) {
         opened = "vestra.ctl";
         if (!file.open(opened, true)) {
-            ctl_show_error("Configuration file, " + name + ", is missing!");
+            const std::string message = "Configuration file, " + name + ", is missing!";
+            ctl_report_to_stderr(message, ctl_dos_error_words(file.error()));
+            ctl_show_error(message);
             con_exit(0);
         }
     }
     ctl_note_file_read(opened);
     std::string line;
+    int number = 0;
     while (file.read_line(line, 255)) {
-        if (!ctl_apply_line(line)) ctl_invalid_parameter();
+        ++number;
+        if (ctl_apply_line(line)) continue;
+        g_bad_line = opened + " line " + std::to_string(number) + ": " + line;
+        ctl_invalid_parameter();
     }
     file.close();
     ctl_apply_login_override();

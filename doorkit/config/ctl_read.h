@@ -26,6 +26,12 @@ void ctl_apply_login_override();
 // Two bells, "ERROR: " and the message, two bells, a 2-second wait; on the
 // local screen only. The program goes on.
 void ctl_show_error(std::string_view message);
+// A start-up failure as one plain line on standard error ("prog: ERROR:
+// message (detail)") when the local screen is headless or not a terminal,
+// so that a BBS's log shows why the door ended; a terminal shows it already.
+void ctl_report_to_stderr(std::string_view message, std::string_view detail = {});
+// Why a DOS open failed, in words ("file not found").
+std::string ctl_dos_error_words(int dos_error);
 // "Invalid parameter", then the end of the program with exit code 0.
 [[noreturn]] void ctl_invalid_parameter();
 

@@ -19,11 +19,22 @@ std::uint8_t doorsys_port(std::string s) {
     return static_cast<std::uint8_t>(ctl_number(s));
 }
 
+// The digits at the start of the line, after any spaces: modern boards write
+// the speed bare ("57600" or "57600,N,8,1"); "LOCAL" gives none.
+std::string leading_number(std::string_view line) {
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < line.size() && line[n] >= '0' && line[n] <= '9') ++n;
+    return std::string(line.substr(0, n));
+}
+
 // '2400 BAUD,N,8,1': the text before " BAUD", one leading space dropped.
+// Without "BAUD" the speed is the number the line starts with.
 std::string dorinfo_speed_text(const std::string& line) {
     const std::string up = ctl_upper(line);
     const std::size_t found = up.find("BAUD");
-    const std::size_t p = found == std::string::npos ? 0 : found + 1;
+    if (found == std::string::npos) return leading_number(up);
+    const std::size_t p = found + 1;
     std::string taken = p < 3 ? std::string() : up.substr(0, p - 2);
     if (!taken.empty() && taken.front() == ' ') taken.erase(0, 1);
     return taken;

@@ -25,6 +25,18 @@ DropLines drop_lines_from_bytes(std::string_view bytes, int count) {
     return out;
 }
 
+namespace {
+std::string g_failed_open;
+}  // namespace
+
+std::string drop_failed_open() {
+    return g_failed_open;
+}
+
+void drop_note_failed_open(std::string_view name, int dos_error) {
+    g_failed_open = std::string(name) + ": " + ctl_dos_error_words(dos_error);
+}
+
 std::string drop_file_path(std::string_view file_name) {
     return door_session.drop_path.str() + std::string(file_name);
 }
@@ -32,7 +44,10 @@ std::string drop_file_path(std::string_view file_name) {
 bool drop_load_lines(std::string_view file_name, int count, DropLines& out) {
     const std::string name = drop_file_path(file_name);
     TextReader reader;
-    if (!reader.open(name, true)) return false;
+    if (!reader.open(name, true)) {
+        drop_note_failed_open(name, reader.error());
+        return false;
+    }
     ctl_note_file_read(name);
     out.lines.clear();
     std::string line;

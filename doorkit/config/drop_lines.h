@@ -17,6 +17,10 @@ DropLines drop_lines_from_bytes(std::string_view bytes, int count);
 // Opens drop_path + file_name and reads its first `count` lines; false when
 // the file cannot be opened. Notes the name for --check.
 bool drop_load_lines(std::string_view file_name, int count, DropLines& out);
+// The last drop file that could not be opened and why ("DOOR.SYS: file not
+// found"), for the standard-error report; empty when none failed.
+std::string drop_failed_open();
+void drop_note_failed_open(std::string_view name, int dos_error);
 // drop_path + file_name.
 std::string drop_file_path(std::string_view file_name);
 

@@ -5,9 +5,12 @@
 #include "console/console.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/ctl_text.h"
+#include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 
 void drop_fatal(std::string_view message) {
+    ctl_report_to_stderr(message, drop_failed_open());
+    door_log_set_end_reason("start-up failed: " + std::string(message));
     ctl_show_error(message);
     con_exit(0);
 }
@@ -84,6 +87,9 @@ void drop_read() {
             break;
         case 14:
             drop_read_tribbs();
+            break;
+        case 15:
+            drop_read_door32();
             break;
         default:
             break;

@@ -28,6 +28,7 @@ void drop_finish();
 
 // Text readers: open the file (or end through drop_fatal), then parse.
 void drop_read_doorsys();
+void drop_read_door32();
 void drop_read_dorinfo();
 void drop_read_chain();
 void drop_read_info();
@@ -43,6 +44,7 @@ std::string drop_dorinfo_name();
 // Pure parts, over lines already read.
 inline constexpr int kDoorSysLines = 20;
 inline constexpr int kDorinfoLines = 12;
+inline constexpr int kDoor32Lines = 11;
 inline constexpr int kChainLines = 23;
 inline constexpr int kInfoLines = 9;
 inline constexpr int kSfdoorsLines = 11;
@@ -50,6 +52,16 @@ inline constexpr int kJumperLines = 16;
 inline constexpr int kTribbsLines = 14;
 void drop_parse_doorsys(const DropLines& l);
 void drop_parse_dorinfo(const DropLines& l);
+void drop_parse_door32(const DropLines& l);
+
+// What the last DOOR32.SYS said of the line: comm type (0 local, 1 serial,
+// 2 telnet) and the handle, when line 2 holds a descriptor number.
+struct Door32Handoff {
+    std::int32_t comm_type = 0;
+    bool handle_given = false;
+    int handle = -1;
+};
+const Door32Handoff& drop_door32_handoff();
 void drop_parse_chain(const DropLines& l);
 void drop_parse_info(const DropLines& l);
 void drop_parse_sfdoors(const DropLines& l);

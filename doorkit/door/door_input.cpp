@@ -6,6 +6,7 @@
 #include "doorkit/comm/com.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "doorkit/door/door_log.h"
 
 namespace {
 
@@ -51,6 +52,32 @@ class LocalKeyGate {
     Clock::time_point last_ask_{};
 };
 
+// IDLETIME: a wait for a key that has lasted more than idle_time whole
+// seconds by the door's clock (so never less than idle_time); 0 is off.
+class IdleWatch {
+  public:
+    IdleWatch() : limit_(door_session.idle_time), start_(limit_ ? door_now() : DoorTime{}) {}
+    bool expired() const {
+        if (limit_ == 0) return false;
+        const DoorTime e = door_elapsed(door_now(), start_);
+        return e.hour * 3600 + e.minute * 60 + e.second > limit_;
+    }
+
+  private:
+    int limit_;
+    DoorTime start_;
+};
+
+// The caller sent nothing for IDLETIME seconds: a notice to both sides, then
+// the end a dropped carrier has (exit code 0), so the node is free again.
+[[noreturn]] void idle_end() {
+    door_log_set_end_reason("idle");
+    door_write_line();
+    door_write_line("No input for " + std::to_string(door_session.idle_time) +
+                    " seconds, returning to BBS.");
+    con_exit(0);
+}
+
 }  // namespace
 
 void door_read_key(std::uint8_t& key) {
@@ -79,6 +106,7 @@ void door_wait_key(std::uint8_t& key) {
     key = 0;
     s.key_from_remote = 0;
     LocalKeyGate local;
+    const IdleWatch idle;
     do {
         if (!s.local_session) {
             if (!com_carrier()) door_carrier_lost();
@@ -88,6 +116,7 @@ void door_wait_key(std::uint8_t& key) {
         if (c != 0) {
             key = c;
         } else if (polls() % 100 == 99) {
+            if (idle.expired()) idle_end();
             door_release_time_slice();
             local.after_release();
         }
@@ -117,6 +146,7 @@ bool door_remote_key(std::uint8_t& c) {
 }
 
 void door_carrier_lost() {
+    door_log_set_end_reason("carrier lost");
     con_write_line();
     con_write_line("Carrier Dropped, returning to BBS.");
     con_exit(0);

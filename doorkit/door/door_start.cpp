@@ -18,6 +18,7 @@
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "doorkit/door/door_log.h"
 #include "platform/line.h"
 
 namespace {
@@ -104,6 +105,7 @@ void open_port(CountedString<255>& identification) {
     door_open_comm();
     door_note_charset();
     if (com_open_ok) return;
+    door_log_set_end_reason("comm port not initialized");
     con_write_line();
     if (s.use_fossil) {
         con_write_line("Fossil was not initialized properly! You should change to INTERNAL");
@@ -158,6 +160,16 @@ void finish_start(const CountedString<255>& identification) {
     door_report_environment(identification.view());
 }
 
+// The start line of the door log, once the caller is known and before the
+// port opens, so that every later ending has its start: the line the caller
+// is on and the drop file read (the files read after the control file).
+void log_start() {
+    const DoorSession& s = door_session;
+    const auto& files = ctl_files_read();
+    const std::string drop = files.size() >= 2 ? files.back() : std::string();
+    door_log_start(s.local_session ? std::string("local") : line_value_for_port(s.com_port), drop);
+}
+
 // --check: the configuration is complete; report it once the console is down.
 [[noreturn]] void end_check() {
     DoorSession& s = door_session;
@@ -192,6 +204,7 @@ void door_start(std::string_view control_file_name) {
     ctl_read(control_file_name);
     configure_caller();
     if (g_check_mode) end_check();
+    log_start();
     CountedString<255> identification;
     open_port(identification);
     con_set_wait_hook(watch_lines);
@@ -216,4 +229,5 @@ void door_exit_proc() {
     }
     if (con_text_mode() != s.saved_video_mode) con_set_text_mode(s.saved_video_mode);
     door_cursor_on();
+    if (!g_check_mode) door_log_end(con_exit_code());
 }

@@ -3,12 +3,18 @@
 #include "console/console.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "doorkit/door/door_log.h"
 #include "doorkit/door/door_status.h"
 
 namespace {
 
 constexpr std::uint8_t kAfterChat = 3;  // the waiting key read returns this after a chat
 constexpr std::int16_t kMinutesStep = 5;
+
+void log_time_change(const char* sign) {
+    door_log_event("sysop time " + std::string(sign) + std::to_string(kMinutesStep) + " minutes, " +
+                   std::to_string(door_minutes_left()) + " left");
+}
 
 }  // namespace
 
@@ -21,6 +27,7 @@ void door_sysop_key(int number, std::uint8_t& c) {
             break;
         case 2:
             if (!s.in_chat) {
+                door_log_event("sysop chat");
                 s.in_chat = 1;
                 door_chat();
                 s.in_chat = 0;
@@ -29,11 +36,15 @@ void door_sysop_key(int number, std::uint8_t& c) {
             break;
         case 7:
             s.time_adjust = static_cast<std::int16_t>(s.time_adjust + kMinutesStep);
+            log_time_change("+");
             break;
         case 8:
             s.time_adjust = static_cast<std::int16_t>(s.time_adjust - kMinutesStep);
+            log_time_change("-");
             break;
         case 10:
+            door_log_event("sysop eject");
+            door_log_set_end_reason("eject");
             door_eject();
             con_exit(0);
         default:

@@ -139,6 +139,7 @@ TEST_F(DropReadFileDeathTest, MissingFilesEndWithTheirMessage) {
         {12, 1, "ERROR: Cannot load SFDOORS.DAT"},
         {13, 1, "ERROR: Cannot open JUMPER.DAT"},
         {14, 1, "ERROR: Cannot open TRIBBS.SYS"},
+        {15, 1, "ERROR: Cannot load DOOR32.SYS"},
         {4, 1, "ERROR: Can't read system file PCBOARD.SYS"},
         {6, 1, "ERROR: \\.\\.\\. Unable to open pcboard.sys file\\.\\.\\."},
         {10, 1, "ERROR: \\.\\.\\. Unable to open pcboard.sys file\\.\\.\\."},

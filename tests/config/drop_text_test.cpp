@@ -1,6 +1,8 @@
 // The text drop-file readers over their lines: one table per reader.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "drop_test_util.h"
 
 namespace {
@@ -135,6 +137,28 @@ TEST(DropDorinfo, Lines) {
          }},
     };
     run_cases(cases, drop_parse_dorinfo, kDorinfoLines);
+}
+
+// Line 5 with "BAUD" as old boards write it, and bare as modern ones do.
+TEST(DropDorinfo, SpeedLine) {
+    const std::vector<std::tuple<const char*, std::int32_t, int>> cases = {
+        {"19200 BAUD,N,8,1", 19200, 0},
+        {" 2400 BAUD", 2400, 0},
+        {"LOCAL BAUD", 0, 1},
+        {"57600", 57600, 0},
+        {"57600,N,8,1", 57600, 0},
+        {" 38400 N81", 38400, 0},
+        {"LOCAL", 0, 1},
+        {"0", 0, 1},
+        {"", 0, 1},
+        {"fast", 0, 1},
+    };
+    for (const auto& [line, speed, local] : cases) {
+        reset_config_state();
+        drop_parse_dorinfo(drop_lines_from_bytes(drop_file(12, {{4, "COM1"}, {5, line}}), 12));
+        EXPECT_EQ(door_session.baud_rate, speed) << line;
+        EXPECT_EQ(door_session.local_session, local) << line;
+    }
 }
 
 TEST(DropDorinfo, ColorCountsOneHigher) {

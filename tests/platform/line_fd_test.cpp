@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/line.h"
+#include "platform/telnet.h"
 
 namespace {
 
@@ -147,6 +148,27 @@ TEST(LineSocketPair, HandedOverSocketAnswersTelnetUnlessRaw) {
         EXPECT_FALSE(line->carrier());
         line->close();
     }
+}
+
+// ",telnet": a raw telnet connection the door owns (a super-server's socket
+// or stdio): the door offers character mode at open, as on listen:, then
+// answers the caller without looping on what it already agreed to.
+TEST(LineSocketPair, TelnetSuffixOffersNegotiationAtOpen) {
+    const std::string offers = TelnetFilter().initial_offers();
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = open_ok("fd:" + std::to_string(sv[0]) + ",telnet");
+    ASSERT_TRUE(line);
+    const std::string first = drain(sv[1], offers.size());
+    EXPECT_NE(first.find(bytes({IAC, WILL, 1})), std::string::npos);  // echo by the door
+    EXPECT_NE(first.find(bytes({IAC, WILL, 3})), std::string::npos);  // suppress-go-ahead
+    send_all(sv[1], bytes({IAC, DO, 1, IAC, DO, 3, 'k'}));
+    EXPECT_EQ(read_line(*line, 1), "k");
+    write_text(*line, "x");
+    line->flush();
+    EXPECT_EQ(drain(sv[1], 1), "x");  // the agreed options get no second answer
+    ::close(sv[1]);
+    line->close();
 }
 
 TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
@@ -378,6 +400,9 @@ TEST(LineOpen, FailuresSayWhy) {
         {"connect:nohost", "expected HOST:PORT"},
         {"/nonexistent/ttyS9", "No such file or directory"},
         {"modem", "not a device path"},
+        {"fd:0,raw,raw", "suffix ,raw given twice"},
+        {"stdio,telnet,raw", "both ,raw and ,telnet"},
+        {"/dev/ttyS0,telnet", ",telnet is for"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -409,10 +434,13 @@ TEST(LineRegistry, StdioCallerKeepsTheConsoleHeadless) {
     ::unsetenv("WIREKIN_CONSOLE");
     lines_prepare_console();
     EXPECT_EQ(std::getenv("WIREKIN_CONSOLE"), nullptr);
-    ::setenv("VESTRA_COM3", "stdio,raw", 1);
-    lines_prepare_console();
-    ASSERT_NE(std::getenv("WIREKIN_CONSOLE"), nullptr);
-    EXPECT_STREQ(std::getenv("WIREKIN_CONSOLE"), "none");
+    for (const char* value : {"stdio,raw", "stdio,telnet"}) {
+        ::unsetenv("WIREKIN_CONSOLE");
+        ::setenv("VESTRA_COM3", value, 1);
+        lines_prepare_console();
+        ASSERT_NE(std::getenv("WIREKIN_CONSOLE"), nullptr) << value;
+        EXPECT_STREQ(std::getenv("WIREKIN_CONSOLE"), "none");
+    }
     ::unsetenv("VESTRA_COM3");
 }
 
