@@ -3,10 +3,9 @@
 #include <poll.h>
 
 #include <array>
-#include <chrono>
-#include <thread>
 
 #include "platform/line.h"
+#include "platform/output_wait.h"
 
 namespace {
 
@@ -112,10 +111,8 @@ void receive(RealModeRegs& regs, Line* line) {
 }
 
 void transmit(RealModeRegs& regs, Line* line) {
-    if (line != nullptr) {
-        int14_lines::wait_room(*line);
-        if (line->carrier()) line->write_byte(regs.al());
-    }
+    if (line != nullptr && int14_lines::wait_room(*line) && line->carrier())
+        line->write_byte(regs.al());
     regs.ax = status(line);
 }
 
@@ -208,22 +205,24 @@ static bool can_wait(Line& line) {
     return line.poll_fd() >= 0 && line.carrier();
 }
 
-static void pause_briefly() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // Output stays buffered while there is room, so a byte costs no system call.
-void wait_room(Line& line) {
+bool wait_room(Line& line) {
+    OutputWait wait;
     while (!line.clear_to_send()) {
         line.flush();
         if (line.clear_to_send() || !can_wait(line)) break;
-        pause_briefly();
+        if (!wait.pass()) return false;
+        line.wait_writable(1);
     }
+    return true;
 }
 
+// Returns only when the queue is empty, the caller has gone, a stall rule
+// ended the caller, or the door no longer waits.
 void drain(Line& line) {
     line.flush();
-    wait_room(line);
+    OutputWait wait(OutputWaitKind::kDrain);
+    while (line.queued() > 0 && can_wait(line) && wait.pass()) line.wait_writable(1);
 }
 
 bool wait_byte(Line& line, std::uint8_t& byte) {

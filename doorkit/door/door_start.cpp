@@ -15,6 +15,8 @@
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
+#include "doorkit/door/door_stall.h"
+#include "platform/output_wait.h"
 
 namespace {
 
@@ -180,7 +182,10 @@ void door_start(std::string_view control_file_name) {
     if (g_check_mode) end_check();
     CountedString<255> identification;
     open_port(identification);
-    if (!door_session.local_session) con_set_wait_hook(watch_carrier);
+    if (!door_session.local_session) {
+        con_set_wait_hook(watch_carrier);
+        output_wait_set_hook(door_output_stalled);
+    }
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);
@@ -193,9 +198,12 @@ void door_open_comm() {
     s.comm_opened = 1;
 }
 
+// The door is ending: it no longer waits for a caller who takes nothing, so
+// the drain ends once the line has taken nothing for a few seconds.
 void door_exit_proc() {
     DoorSession& s = door_session;
     if (!s.local_session && !g_check_mode) {
+        output_wait_abandon();
         if (s.comm_opened) com_drain();
         if (!com_xfossil) com_close(s.com_port);
         s.comm_opened = 0;
