@@ -3,12 +3,12 @@
 The door runs in a pseudo-terminal (the sysop's screen, harness.Session) with
 a caller on a TCP line who connects, asks for a long screen and then reads
 nothing while a 16 MiB DISPLAY.DAT section goes out. Once the door's output
-stands still: F10 on the local keyboard and SIGTERM each end it within 5 s;
-other keys wait until the caller reads again and then act; the status row
-keeps its clock and time limit; and with nobody acting, the stall rule (one
-output wait without progress for 60 s) ends it as carrier loss. Every case
-runs with each driver (the kit's UART driver, the FOSSIL and the DigiDriver
-stand-ins), the three side by side.
+stands still: F10 and Break on the local keyboard and SIGTERM each end it
+within 5 s; other keys wait until the caller reads again and then act; the
+status row keeps its clock and time limit; and with nobody acting, the stall
+rule (one output wait without progress for 60 s) ends it as carrier loss.
+Every case runs with each driver (the kit's UART driver, the FOSSIL and the
+DigiDriver stand-ins), the three side by side.
 
 The last test is SLOW (about 65 s): it waits for the stall rule itself.
 """
@@ -18,6 +18,8 @@ import signal
 import socket
 import time
 from concurrent.futures import ThreadPoolExecutor
+
+import pytest
 
 from harness import Session, program
 from test_remote import CARRIER_TEXT, free_tcp_port, make_door_dir
@@ -146,31 +148,30 @@ def each_driver(tmp_path, case, **door_args):
         return dict(zip(DRIVERS, pool.map(run, DRIVERS)))
 
 
-def test_f10_ejects_a_stalled_caller_at_once(tmp_path):
+# How the sysop ends the door: the act, the exit code, a text on the local screen.
+ENDINGS = {
+    "F10": (lambda door: door.s.send_key("F10"), 0, EJECT_TEXT),
+    "Break": (lambda door: door.s.send_key("Ctrl+C"), 255, "^C"),
+    "SIGTERM": (lambda door: door.s.kill(signal.SIGTERM), 128 + signal.SIGTERM, None),
+}
+
+
+@pytest.mark.parametrize("ending", list(ENDINGS))
+def test_the_sysop_ends_a_stalled_door_at_once(tmp_path, ending):
+    act, want_code, want_text = ENDINGS[ending]
+
     def case(door):
         door.download_screen()
         door.wait_still()
-        door.s.send_key("F10")
+        act(door)
         code, seconds = door.end(5)
-        screen = door.s.dump()
-        assert EJECT_TEXT in screen and CARRIER_TEXT not in screen, screen
-        return code, seconds
+        return code, seconds, door.s.dump()
 
-    for driver, (code, seconds) in each_driver(tmp_path, case).items():
-        assert code == 0, driver
+    for driver, (code, seconds, screen) in each_driver(tmp_path, case).items():
+        assert code == want_code, (driver, screen)
         assert seconds < 5, (driver, seconds)
-
-
-def test_sigterm_ends_a_stalled_door_at_once(tmp_path):
-    def case(door):
-        door.download_screen()
-        door.wait_still()
-        door.s.kill(signal.SIGTERM)
-        return door.end(5)
-
-    for driver, (code, seconds) in each_driver(tmp_path, case).items():
-        assert code == 128 + signal.SIGTERM, driver
-        assert seconds < 5, (driver, seconds)
+        assert want_text is None or want_text in screen, (driver, screen)
+        assert CARRIER_TEXT not in screen, (driver, screen)
 
 
 def minutes_shown(session):
