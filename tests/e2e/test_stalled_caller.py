@@ -105,6 +105,16 @@ class Door:
             assert now < end, "the output never stood still:\n" + self.s.dump()
             assert self.s.child.isalive(), self.s.dump()
 
+    def wait_moving(self, timeout=95):
+        """Waits until rows 1-24 of the local screen change again after
+        wait_still; gives the seconds the output stood still."""
+        still = self.s.screen.display[:24]
+        end = time.monotonic() + timeout
+        while self.s.screen.display[:24] == still:
+            assert time.monotonic() < end, "the output never moved again"
+            self.s.settle(quiet=0.05, timeout=0.1)
+        return time.monotonic() - self.stalled_at
+
     def read_until(self, needle, timeout=60):
         """The caller reads again, until needle has come."""
         got = b""
@@ -212,18 +222,20 @@ def test_keys_of_a_stall_act_once_the_caller_reads_again(tmp_path):
 
 
 def test_slow_a_dead_caller_ends_as_carrier_loss_and_the_time_limit_still_counts(tmp_path):
-    """SLOW (about 65 s). Nobody acts: the stall rule ends speedprobe as
-    carrier loss 60 s after its output stood still, with each driver. And
-    status_door with one minute left, stalled 20 s after its start, ends by
-    its time limit a minute after the start, before the stall rule would."""
+    """SLOW (about 65 s). Nobody acts: the stall rule ends speedprobe's
+    caller as carrier loss 60 s after its output stood still, with each
+    driver (the local screen moves again then: the rest of the display is
+    drawn locally before the carrier test of the next text ends the door).
+    And status_door with one minute left, stalled 20 s after its start, ends
+    by its time limit a minute after the start, before the stall rule would."""
 
     def dead_caller(driver):
         door = Door(tmp_path / driver, driver)
         try:
             door.download_screen()
             door.wait_still()
-            code = door.s.wait_exit(timeout=95)
-            seconds = time.monotonic() - door.stalled_at
+            seconds = door.wait_moving()
+            code = door.s.wait_exit(timeout=60)
             assert door.s.stty_before == door.s.stty_after
             return code, seconds, CARRIER_TEXT in door.s.dump()
         finally:
