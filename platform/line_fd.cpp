@@ -254,14 +254,14 @@ void FdLine::flush_for(int ms) {
 
 // Once the door no longer waits for its caller, what is queued goes out for
 // as long as the descriptor keeps taking it, and is dropped once it has
-// taken nothing for kAbandonedDrainMs; otherwise within a short bound.
+// taken nothing for kAbandonedStillMs; otherwise within a short bound.
 void FdLine::drain_for_close() {
     if (!output_wait_abandoned()) {
         flush_for(2000);
         return;
     }
     flush();
-    while (!out_.empty() && !gone_ && line_clock_ms() - moved_ms_ < kAbandonedDrainMs)
+    while (!out_.empty() && !gone_ && line_clock_ms() - moved_ms_ < kAbandonedStillMs)
         wait_writable(50);
 }
 

@@ -69,21 +69,27 @@ OutputWait::~OutputWait() {
         g_hook(OutputWaitPhase::kMoved);
 }
 
+// A room wait the door's own stall handling makes ends at once; once the
+// door no longer waits, any wait ends when the lines stand still; otherwise
+// the stall rules, and the door's hook while the caller stands still.
 bool OutputWait::pass() {
     if (ended_) return false;
     const long long now = output_wait_now();
     if (start_ms_ < 0) start_ms_ = now;
+    if (kind_ == OutputWaitKind::kRoom && g_in_stall_hook > 0) {
+        ended_ = true;
+        return false;
+    }
     if (g_abandoned) {
-        ended_ =
-            kind_ == OutputWaitKind::kRoom || now - lines_output_moved_ms(now) >= kAbandonedDrainMs;
+        ended_ = now - lines_output_moved_ms(now) >= kAbandonedStillMs;
         return !ended_;
     }
-    if (g_in_stall_hook > 0 || lines_end_stalled_callers(start_ms_, now)) {
+    if (lines_end_stalled_callers(start_ms_, now)) {
         ended_ = true;
         return false;
     }
     if (now - std::max(start_ms_, lines_output_moved_ms(now)) < kStallPollAfterMs) return true;
-    if (g_hook) {
+    if (g_hook && g_in_stall_hook == 0) {
         told_stall_ = true;
         ++g_in_stall_hook;
         g_hook(OutputWaitPhase::kStalled);

@@ -3,8 +3,9 @@
 // low, a full queue). Every such wait of the drivers runs through an
 // OutputWait: it applies the stall rules that end a dead caller as carrier
 // loss, lets the door look at the sysop's keys and the time limit while the
-// caller stands still, and ends at once once the door no longer waits for
-// its caller (the sysop ejected it, Break, a termination signal, the exit).
+// caller stands still, and once the door no longer waits for its caller (it
+// is ending: F10, the time limit, Break, a termination signal, the end of
+// the program) lasts only while output moves.
 
 #include <cstddef>
 
@@ -16,8 +17,9 @@ inline constexpr long long kStallWaitMs = 60000;
 // A wait still this long without progress counts as a stall: the door's
 // hook runs from then on (short waits of a slow caller leave it alone).
 inline constexpr long long kStallPollAfterMs = 250;
-// Once the door no longer waits, a drain ends after this without progress.
-inline constexpr long long kAbandonedDrainMs = 3000;
+// Once the door no longer waits for its caller, a wait ends after this
+// without progress.
+inline constexpr long long kAbandonedStillMs = 3000;
 
 // Whether a line's output counts as dead: queued bytes, when the wait (or
 // the line's output, if later) last moved, when the line last moved, now.
@@ -25,18 +27,21 @@ bool output_stall_rule(std::size_t queued, long long still_since_ms, long long m
                        long long now_ms);
 
 // What the door is told: the caller stands still (look at the sysop's keys
-// and the time limit; output made now is dropped rather than waited for),
-// or output moves again after such a stall.
+// and the time limit; output the door makes from the hook is dropped rather
+// than waited for), or output moves again after such a stall.
 enum class OutputWaitPhase { kStalled, kMoved };
 using OutputWaitHook = void (*)(OutputWaitPhase phase);
 void output_wait_set_hook(OutputWaitHook hook);
 
-// From now on no wait for room lasts (the byte is dropped), and a drain ends
-// once the lines have taken nothing for kAbandonedDrainMs.
+// The door no longer waits for its caller (it is ending): from now on a
+// wait lasts only while the lines keep taking output, and ends (a byte that
+// waited for room is dropped) once they have taken nothing for
+// kAbandonedStillMs.
 void output_wait_abandon();
 bool output_wait_abandoned();
-// A wait for room begun now would end at once: the door no longer waits, or
-// the output is the door's own, made while it handles a stall.
+// A wait for room that ended without room gave up on the caller: the door
+// no longer waits for it, or the output is the door's own, made while it
+// handles a stall.
 bool output_wait_refused();
 
 enum class OutputWaitKind {

@@ -33,7 +33,6 @@ void take_local_keys() {
         if (!con_key_pressed()) continue;
         const std::uint8_t scan = con_read_key();
         if (scan == kF10) {
-            output_wait_abandon();
             std::uint8_t unused = 0;
             door_sysop_key(kF10 - kF1 + 1, unused);  // ends the program
         }

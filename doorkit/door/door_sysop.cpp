@@ -2,6 +2,7 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_status.h"
+#include "platform/output_wait.h"
 
 // The sysop's function keys at the local keyboard, and the eject that F10 makes.
 
@@ -34,6 +35,7 @@ void door_sysop_key(int number, std::uint8_t& c) {
             s.time_adjust = static_cast<std::int16_t>(s.time_adjust - kMinutesStep);
             break;
         case 10:
+            output_wait_abandon();  // a caller who reads nothing cannot hold the eject up
             door_eject();
             con_exit(0);
         default:

@@ -173,7 +173,8 @@ TEST_F(OutputWaitTest, SendOnAFullLine) {
     } cases[] = {
         {"moves after 5 s", 64, 5000, false, 5000, 5100, true, true},
         {"never moves", 0, 0, false, 60000, 60100, false, false},
-        {"the door gave up", 0, 0, true, 0, 0, false, true},
+        {"the door gave up, the caller still reads", 64, 1000, true, 1000, 1100, true, true},
+        {"the door gave up on a still caller", 0, 0, true, 3000, 3100, false, true},
     };
     for (const Driver d : kDrivers) {
         for (const auto& c : cases) {
