@@ -59,14 +59,13 @@ class OutputWait {
     OutputWait& operator=(const OutputWait&) = delete;
 
     // One round of the wait, between its own looks at the line: false when
-    // it must end now (a stall rule ended the caller, or the door no longer
-    // waits). While the caller stands still it also pauses a little.
+    // it must end now (a stall rule ended the caller, or the door has given
+    // up on it). While the caller stands still it also pauses a little.
     bool pass();
 
   private:
     OutputWaitKind kind_;
     long long start_ms_;
-    long long hook_ms_ = -1;
     bool told_stall_ = false;
     bool ended_ = false;
 };
