@@ -141,21 +141,27 @@ class Door:
         self.caller.close()
 
 
-def each_driver(tmp_path, case, **door_args):
-    """Runs case(door) with a door for each of the three drivers, side by
-    side; gives their results by driver."""
+def side_by_side(tmp_path, cases):
+    """Runs every case at once, each with a door of its own: cases maps a
+    name to (driver, door arguments, case(door)); gives the results by name."""
 
-    def run(driver):
+    def run(name):
+        driver, door_args, case = cases[name]
         door = None
         try:
-            door = Door(tmp_path / driver, driver, **door_args)
+            door = Door(tmp_path / name, driver, **door_args)
             return case(door)
         finally:
             if door:
                 door.close()
 
-    with ThreadPoolExecutor(len(DRIVERS)) as pool:
-        return dict(zip(DRIVERS, pool.map(run, DRIVERS)))
+    with ThreadPoolExecutor(len(cases)) as pool:
+        return dict(zip(cases, pool.map(run, cases)))
+
+
+def each_driver(tmp_path, case, **door_args):
+    """case(door) with a door for each of the three drivers, side by side."""
+    return side_by_side(tmp_path, {d: (d, door_args, case) for d in DRIVERS})
 
 
 # How the sysop ends the door: the act, the exit code, a text on the local screen.
@@ -229,38 +235,27 @@ def test_slow_a_dead_caller_ends_as_carrier_loss_and_the_time_limit_still_counts
     And status_door with one minute left, stalled 20 s after its start, ends
     by its time limit a minute after the start, before the stall rule would."""
 
-    def dead_caller(driver):
-        door = Door(tmp_path / driver, driver)
-        try:
-            door.download_screen()
-            door.wait_still()
-            seconds = door.wait_moving()
-            code = door.s.wait_exit(timeout=60)
-            assert door.s.stty_before == door.s.stty_after
-            return code, seconds, CARRIER_TEXT in door.s.dump()
-        finally:
-            door.close()
+    def dead_caller(door):
+        door.download_screen()
+        door.wait_still()
+        seconds = door.wait_moving()
+        code, _ = door.end(60)
+        return code, seconds, CARRIER_TEXT in door.s.dump()
 
-    def time_limit(_):
-        door = Door(tmp_path / "limit", "uart", name="status_door", time_left=1)
-        try:
-            door.s.wait_for_text("Status door for", timeout=20)
-            time.sleep(max(0.0, door.started + 20 - time.monotonic()))
-            door.caller.sendall(b"d")
-            door.wait_still()
-            code = door.s.wait_exit(timeout=95)
-            seconds = time.monotonic() - door.started
-            assert door.s.stty_before == door.s.stty_after
-            return code, seconds, CARRIER_TEXT in door.s.dump()
-        finally:
-            door.close()
+    def time_limit(door):
+        door.s.wait_for_text("Status door for", timeout=20)
+        time.sleep(max(0.0, door.started + 20 - time.monotonic()))
+        door.caller.sendall(b"d")
+        door.wait_still()
+        code, _ = door.end(60)
+        return code, CARRIER_TEXT in door.s.dump()
 
-    jobs = [(dead_caller, d) for d in DRIVERS] + [(time_limit, "limit")]
-    with ThreadPoolExecutor(len(jobs)) as pool:
-        results = dict(zip([j[1] for j in jobs], pool.map(lambda j: j[0](j[1]), jobs)))
+    cases = {d: (d, {}, dead_caller) for d in DRIVERS}
+    cases["limit"] = ("uart", {"name": "status_door", "time_left": 1}, time_limit)
+    results = side_by_side(tmp_path, cases)
     for driver in DRIVERS:
         code, seconds, carrier_text = results[driver]
         assert code == 0 and carrier_text, driver
         assert 55 < seconds < 65, (driver, seconds)
-    code, seconds, carrier_text = results["limit"]
-    assert code == 0 and not carrier_text, seconds
+    code, carrier_text = results["limit"]
+    assert code == 0 and not carrier_text
