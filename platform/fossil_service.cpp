@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "platform/line.h"
+#include "platform/output_wait.h"
 
 namespace {
 
@@ -123,9 +124,9 @@ void transmit(RealModeRegs& regs, Line* line) {
         regs.ax = status(line);
         return;
     }
-    int14_lines::wait_room(*line);
+    const bool room = int14_lines::wait_room(*line);
     const bool carrier = line->carrier();
-    if (carrier) line->write_byte(regs.al());
+    if (room && carrier) line->write_byte(regs.al());
     regs.ax = status(line, carrier);
 }
 
@@ -221,22 +222,24 @@ static bool can_wait(Line& line) {
     return line.poll_fd() >= 0 && line.carrier();
 }
 
-static void pause_briefly() {
-    con_wait(nullptr, 0, 1);
-}
-
 // Output stays buffered while there is room, so a byte costs no system call.
-void wait_room(Line& line) {
+bool wait_room(Line& line) {
+    OutputWait wait;
     while (!line.clear_to_send()) {
         line.flush();
         if (line.clear_to_send() || !can_wait(line)) break;
-        pause_briefly();
+        if (!wait.pass()) return false;
+        line.wait_writable(1);
     }
+    return true;
 }
 
+// Returns only when the queue is empty, the caller has gone, a stall rule
+// ended the caller, or the door no longer waits.
 void drain(Line& line) {
     line.flush();
-    wait_room(line);
+    OutputWait wait(OutputWaitKind::kDrain);
+    while (line.queued() > 0 && can_wait(line) && wait.pass()) line.wait_writable(1);
 }
 
 bool wait_byte(Line& line, std::uint8_t& byte) {

@@ -32,9 +32,11 @@ Line* line(std::uint16_t port);
 // The status answers: the line has input waiting (after one look at it).
 bool input_waiting(Line& line);
 // Waits while the line's output is over its high-water mark and the caller
-// is there.
-void wait_room(Line& line);
-// Hands every queued byte to the line, as far as the caller is there.
+// is there; false when the wait gave up on the caller (a stall rule, or the
+// door no longer waits), and the byte is not to be queued.
+bool wait_room(Line& line);
+// Waits until the line has handed every queued byte to its descriptor, the
+// caller has gone, a stall rule ended the caller, or the door no longer waits.
 void drain(Line& line);
 // Waits for one received byte; false when the carrier went first.
 bool wait_byte(Line& line, std::uint8_t& byte);

@@ -35,9 +35,17 @@ class Line {
     // Queued output is below the high-water mark (the line's CTS).
     virtual bool clear_to_send() const = 0;
     // Waits up to ms for the descriptor to take more output, then flushes.
+    // Every output wait of the line and the drivers pauses here.
     virtual void wait_writable(int /*ms*/) { flush(); }
     // Bytes are queued that the descriptor has not taken yet.
     virtual bool output_queued() const { return false; }
+    // Bytes queued and not yet handed to the descriptor.
+    virtual std::size_t queued() const { return 0; }
+    // line_clock_ms() when output last moved: the descriptor took bytes, or
+    // bytes were queued while nothing was.
+    virtual long long output_moved_ms() const { return 0; }
+    // The caller is taken as gone (a stall rule): no carrier, queue dropped.
+    virtual void hang_up() {}
 
     // The caller is there: DCD, an open peer, no end of input.
     virtual bool carrier() = 0;
@@ -110,6 +118,13 @@ int lines_flush_and_watch();
 // Waits up to ms for a line whose queue is above its high-water mark to
 // take more, so a spin-wait on CTS does not spin the CPU.
 void lines_wait_output(int ms);
+// For the output waits (platform/output_wait.h): when output last moved on
+// the open lines that hold some (now_ms when none does); the stall rules over
+// them, ending every caller they find dead (true when one was); and a pause of
+// up to ms for a line that holds output to take more.
+long long lines_output_moved_ms(long long now_ms);
+bool lines_end_stalled_callers(long long since_ms, long long now_ms);
+void lines_wait_moving(int ms);
 // Some open line has buffered input (no system call).
 bool lines_have_buffered_input();
 // Descriptors of the open lines to poll for input; gives how many were
@@ -149,6 +164,7 @@ class ScriptedLine : public Line {
     void flush() override { ++flushes_; }
     bool clear_to_send() const override { return cts_; }
     bool carrier() override { return carrier_ && !closed_; }
+    void hang_up() override { carrier_ = false; }
     int poll_fd() const override { return -1; }
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
     void close() override { closed_ = true; }

@@ -2,6 +2,7 @@
 // reads, carrier from the modem lines, the peer or the end of input.
 
 #include "platform/line_fd.h"
+#include "platform/output_wait.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,11 +20,11 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::size_t kFlushAt = 4096;           // a full buffer goes out at once
-constexpr std::size_t kHighWater = 16 * 1024;    // CTS drops above this
-constexpr std::size_t kHardLimit = 1024 * 1024;  // beyond this the writer waits
-constexpr long long kMaxAgeMs = 5;               // queued bytes never wait longer while busy
-constexpr long long kCheckEveryMs = 1;           // modem-line and hang-up checks
+constexpr std::size_t kFlushAt = 4096;                // a full buffer goes out at once
+constexpr std::size_t kHighWater = 16 * 1024;         // CTS drops above this
+constexpr std::size_t kHardLimit = kStallQueueBytes;  // beyond this the writer waits
+constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait longer while busy
+constexpr long long kCheckEveryMs = 1;                // modem-line and hang-up checks
 
 volatile std::sig_atomic_t g_sighup = 0;
 
@@ -187,14 +188,29 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
     // A byte at a time is the common case: the clock only every few writes.
     const bool look = out_.empty() || (++write_count_ & 15) == 0;
     const long long now = look ? line_clock_ms() : out_since_ms_;
-    if (out_.empty()) out_since_ms_ = now;
+    if (out_.empty()) {
+        out_since_ms_ = now;
+        moved_ms_ = now;
+    }
     if (setup_.telnet != TelnetMode::kNone)
         TelnetFilter::escape_output(buf, n, out_);
     else
         out_.append(reinterpret_cast<const char*>(buf), n);
     if (out_.size() >= kFlushAt || now - out_since_ms_ >= kMaxAgeMs) flush();
-    if (out_.size() > kHardLimit) flush_for(10000);
-    if (out_.size() > kHardLimit) lose_carrier();  // the peer takes nothing at all
+    if (out_.size() > kHardLimit) wait_below_hard_limit();
+}
+
+// The writer has nowhere else to put its bytes: it waits while the
+// descriptor takes them. One that takes nothing for kStallQueueMs has lost
+// its caller.
+void FdLine::wait_below_hard_limit() {
+    while (out_.size() > kHardLimit && !gone_ && !closed_) {
+        if (line_clock_ms() - moved_ms_ >= kStallQueueMs) {
+            lose_carrier();
+            return;
+        }
+        wait_writable(50);
+    }
 }
 
 // Writes what the descriptor takes now; false when it takes no more.
@@ -218,6 +234,7 @@ bool FdLine::write_some() {
         return false;
     }
     out_.erase(0, static_cast<std::size_t>(put));
+    if (put > 0) moved_ms_ = line_clock_ms();
     return true;
 }
 
@@ -232,11 +249,20 @@ void FdLine::flush() {
 void FdLine::flush_for(int ms) {
     const long long end = line_clock_ms() + ms;
     flush();
-    while (!out_.empty() && !gone_ && !closed_ && line_clock_ms() < end) {
-        pollfd p{setup_.out_fd, POLLOUT, 0};
-        con_wait(&p, 1, 50);
-        flush();
+    while (!out_.empty() && !gone_ && !closed_ && line_clock_ms() < end) wait_writable(50);
+}
+
+// Once the door no longer waits for its caller, what is queued goes out for
+// as long as the descriptor keeps taking it, and is dropped once it has
+// taken nothing for kAbandonedStillMs; otherwise within a short bound.
+void FdLine::drain_for_close() {
+    if (!output_wait_abandoned()) {
+        flush_for(2000);
+        return;
     }
+    flush();
+    while (!out_.empty() && !gone_ && line_clock_ms() - moved_ms_ < kAbandonedStillMs)
+        wait_writable(50);
 }
 
 void FdLine::wait_writable(int ms) {
@@ -324,9 +350,10 @@ void FdLine::shut_down_connection() {
 
 void FdLine::close() {
     if (closed_) return;
-    flush_for(2000);
+    drain_for_close();
     restore_terminal();
-    if (setup_.ends_connection && !gone_) shut_down_connection();
+    // Bytes left over mean a caller who reads nothing: no use lingering.
+    if (setup_.ends_connection && !gone_ && out_.empty()) shut_down_connection();
     closed_ = true;
     if (!setup_.owns_fds) return;
     if (setup_.in_fd >= 0) ::close(setup_.in_fd);

@@ -51,6 +51,9 @@ class FdLine : public Line {
     void flush() override;
     bool clear_to_send() const override;
     void wait_writable(int ms) override;
+    std::size_t queued() const override { return out_.size(); }
+    long long output_moved_ms() const override { return moved_ms_; }
+    void hang_up() override { lose_carrier(); }
     bool carrier() override;
     int poll_fd() const override;
     void set_speed(std::int32_t bps, int data_bits, char parity, int stop_bits) override;
@@ -69,6 +72,8 @@ class FdLine : public Line {
     void lose_carrier();
     bool write_some();
     void flush_for(int ms);
+    void wait_below_hard_limit();
+    void drain_for_close();
     void shut_down_connection();
     bool check_modem_lines();
     void check_hangup();
@@ -81,6 +86,7 @@ class FdLine : public Line {
     std::size_t in_pos_ = 0;
     std::string out_;  // bytes for the wire, framing applied
     long long out_since_ms_ = 0;
+    long long moved_ms_ = 0;  // when output last moved (see Line::output_moved_ms)
     long long checked_ms_ = -1000;
     unsigned carrier_asks_ = 0;
     unsigned write_count_ = 0;

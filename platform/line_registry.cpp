@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "console/console.h"
 #include "platform/line.h"
 #include "platform/line_suffix.h"
+#include "platform/output_wait.h"
 #include "platform/uart16550.h"
 
 namespace {
@@ -122,6 +124,35 @@ int lines_flush_and_watch() {
 void lines_wait_output(int ms) {
     for (Slot& s : slots)
         if (s.line && !s.line->clear_to_send() && s.line->carrier()) {
+            s.line->wait_writable(ms);
+            return;
+        }
+}
+
+long long lines_output_moved_ms(long long now_ms) {
+    long long latest = -1;
+    for (Slot& s : slots)
+        if (s.line && s.line->queued() > 0 && s.line->output_moved_ms() > latest)
+            latest = s.line->output_moved_ms();
+    return latest < 0 ? now_ms : latest;
+}
+
+bool lines_end_stalled_callers(long long since_ms, long long now_ms) {
+    bool ended = false;
+    for (Slot& s : slots) {
+        if (!s.line || s.line->queued() == 0 || !s.line->carrier()) continue;
+        const long long moved = s.line->output_moved_ms();
+        if (!output_stall_rule(s.line->queued(), std::max(since_ms, moved), moved, now_ms))
+            continue;
+        s.line->hang_up();
+        ended = true;
+    }
+    return ended;
+}
+
+void lines_wait_moving(int ms) {
+    for (Slot& s : slots)
+        if (s.line && s.line->queued() > 0 && s.line->carrier()) {
             s.line->wait_writable(ms);
             return;
         }

@@ -5,6 +5,7 @@
 #include "doorkit/comm/digi.h"
 #include "doorkit/comm/fossil.h"
 #include "doorkit/comm/uart.h"
+#include "platform/output_wait.h"
 #include "platform/port_io.h"
 
 namespace {
@@ -22,11 +23,13 @@ void internal_set_speed(std::int32_t speed) {
 }
 
 // Output is paced by the UART itself: a byte is queued only once CTS is up
-// and the holding register is empty; a carrier lost meanwhile drops it. The
-// wait lets the lines flush, or a full socket would never raise CTS again.
+// and the holding register is empty; a carrier lost meanwhile drops it, and
+// so does the end of waiting for this caller. The wait lets the lines flush,
+// or a full socket would never raise CTS again.
 void internal_send(std::uint8_t byte) {
+    OutputWait wait;
     while (uart_cts_low(com_uart_port) || uart_thr_busy(com_uart_port)) {
-        if (!com_carrier()) return;
+        if (!com_carrier() || !wait.pass()) return;
         hw_idle();
     }
     uart_write_char_wait(com_uart_port, byte);
@@ -95,10 +98,13 @@ void digi_speed(std::int32_t) {
 }
 
 // The first byte after the open waits for a status that shows the
-// transmitter empty; a carrier lost meanwhile drops the byte.
+// transmitter empty; a carrier lost meanwhile drops the byte, and so does a
+// status wait that gave up on the caller (the stand-in's status waits while
+// the line is full).
 void digi_send_paced(std::uint8_t byte) {
     while (!digi_tx_ready) {
         if (!digi_carrier()) return;
+        if (!digi_tx_ready && output_wait_refused()) return;
     }
     digi_send(byte);
 }

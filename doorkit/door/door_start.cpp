@@ -20,6 +20,8 @@
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "platform/line.h"
+#include "doorkit/door/door_stall.h"
+#include "platform/output_wait.h"
 
 namespace {
 
@@ -208,6 +210,7 @@ void door_start(std::string_view control_file_name) {
     CountedString<255> identification;
     open_port(identification);
     con_set_wait_hook(watch_lines);
+    if (!door_session.local_session) output_wait_set_hook(door_output_stalled);
     settle_graphics_mode();
     door_check_desqview();
     finish_start(identification);
@@ -220,9 +223,12 @@ void door_open_comm() {
     s.comm_opened = 1;
 }
 
+// The door is ending: it no longer waits for a caller who takes nothing, so
+// the drain ends once the line has taken nothing for a few seconds.
 void door_exit_proc() {
     DoorSession& s = door_session;
     if (!s.local_session && !g_check_mode) {
+        output_wait_abandon();
         if (s.comm_opened) com_drain();
         if (!com_xfossil) com_close(s.com_port);
         s.comm_opened = 0;

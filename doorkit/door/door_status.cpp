@@ -9,6 +9,7 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
+#include "platform/output_wait.h"
 
 // The status row and help line: drawn with console writes only, so the
 // caller never sees them, on the row below the program's console window.
@@ -68,6 +69,7 @@ void draw_full_row() {
 void test_time_limit() {
     const DoorSession& s = door_session;
     if (!(s.timeout_threshold > door_minutes_left() && s.enforce_time_limit)) return;
+    output_wait_abandon();  // the door is ending: a caller who reads nothing cannot hold it
     door_cursor_on();
     door_log_set_end_reason("time up");
     if (s.show_timeout_message) door_write_line("(*** Time limit exceeded ***)");

@@ -5,6 +5,7 @@
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "doorkit/door/door_status.h"
+#include "platform/output_wait.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void door_sysop_key(int number, std::uint8_t& c) {
             log_time_change("-");
             break;
         case 10:
+            output_wait_abandon();  // a caller who reads nothing cannot hold the eject up
             door_log_event("sysop eject");
             door_log_set_end_reason("eject");
             door_eject();

@@ -1,7 +1,8 @@
 // A door for the black-box tests of the status row and the sysop's keys:
 // starts with WIREKIN.CTL, keeps the status line as the control file set
-// it, and reports every key it reads until the caller or sysop types q.
-// Its program name and local ANSI switch are those of speedprobe.
+// it, and reports every key it reads until the caller or sysop types q; d
+// shows section D of DISPLAY.DAT first. Its program name and local ANSI
+// switch are those of speedprobe.
 #include <string>
 
 #include "console/console.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     for (;;) {
         std::uint8_t key = 0;
         door_read_key(key);
+        if (key == 'd') door_display_file('D', "DISPLAY.DAT");
         door_write_line("Key " + std::to_string(static_cast<int>(key)) +
                         (door_session.key_from_remote ? " remote" : " local"));
         if (key == 'q') con_exit(0);

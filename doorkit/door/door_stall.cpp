@@ -1,0 +1,85 @@
+// What the door does while its output waits for a caller who takes nothing.
+
+#include "doorkit/door/door_stall.h"
+
+#include <chrono>
+#include <string>
+
+#include "console/console.h"
+#include "doorkit/door/door.h"
+
+namespace {
+
+constexpr std::uint8_t kF1 = 59;
+constexpr std::uint8_t kF10 = 68;
+// The status row is refreshed about as often as the key wait refreshes it.
+constexpr auto kStatusEvery = std::chrono::milliseconds(100);
+
+// Keys taken off the keyboard during a stall, in order: plain bytes, or 0
+// and the scan code of a function key.
+std::string g_kept;
+bool g_acting = false;
+std::chrono::steady_clock::time_point g_status_at{};
+
+// Every waiting key is looked at, so that an F10 behind other keys is seen.
+// Extended keys other than F1-F10 are dropped, as the key wait drops them.
+void take_local_keys() {
+    while (con_key_pressed()) {
+        const std::uint8_t c = con_read_key();
+        if (c != 0) {
+            g_kept.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (!con_key_pressed()) continue;
+        const std::uint8_t scan = con_read_key();
+        if (scan == kF10) {
+            std::uint8_t unused = 0;
+            door_sysop_key(kF10 - kF1 + 1, unused);  // ends the program
+        }
+        if (scan >= kF1 && scan < kF10) {
+            g_kept.push_back(0);
+            g_kept.push_back(static_cast<char>(scan));
+        }
+    }
+}
+
+void refresh_status() {
+    if (!door_session.status_line_on) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_status_at < kStatusEvery) return;
+    g_status_at = now;
+    door_status_line();  // the time-limit test may end the program
+}
+
+// The function keys first (a chat reads keys typed after the stall), then
+// the plain keys back to the keyboard for the next key read. The character
+// a chat hands back has no key read to go to here.
+void act_on_kept_keys() {
+    if (g_acting || g_kept.empty()) return;
+    g_acting = true;
+    std::string keys;
+    keys.swap(g_kept);
+    std::string plain;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] != 0) {
+            plain.push_back(keys[i]);
+            continue;
+        }
+        const auto scan = static_cast<std::uint8_t>(keys[++i]);
+        std::uint8_t unused = 0;
+        door_sysop_key(scan - kF1 + 1, unused);
+    }
+    con_feed_keys(plain);
+    g_acting = false;
+}
+
+}  // namespace
+
+void door_output_stalled(OutputWaitPhase phase) {
+    if (phase == OutputWaitPhase::kMoved) {
+        act_on_kept_keys();
+        return;
+    }
+    take_local_keys();
+    refresh_status();
+}
