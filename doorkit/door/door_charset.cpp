@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_start.h"
 #include "platform/line.h"
 
-void (*door_charset_log)(std::string_view entry) = nullptr;
+void (*door_charset_log)(std::string_view entry) = door_log_event;
 
 void door_note_charset() {
     const std::string_view found = line_detected_charset(door_session.com_port);

@@ -23,9 +23,9 @@ bool door_check_mode();
 void door_start(std::string_view control_file_name);
 // Opens com_port at locked_baud when it is set, else at baud_rate.
 void door_open_comm();
-// The door log's writer of one entry; door_note_charset gives it "charset
-// utf8" or "charset cp437" when the caller's line was opened with ,detect
-// (the probe runs as the port opens). Unset, nothing is recorded.
+// The writer of one door log entry (door_log_event; tests replace it):
+// door_note_charset gives it "charset utf8" or "charset cp437" when the
+// caller's line was opened with ,detect (the probe runs as the port opens).
 extern void (*door_charset_log)(std::string_view entry);
 void door_note_charset();
 // True when the remote terminal answered the RIP query.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_start.h"
 #include "platform/line.h"
@@ -45,8 +46,8 @@ TEST(DoorCharset, TheProbesResultGoesToTheDoorLog) {
         door_note_charset();
         EXPECT_EQ(logged, c.entry);
     }
-    door_charset_log = nullptr;
-    door_note_charset();  // no door log: nothing happens
+    door_charset_log = door_log_event;
+    door_note_charset();  // no door log open: nothing happens
     line_set_for_port(2, nullptr);
     door_session = DoorSession{};
 }
