@@ -45,13 +45,6 @@ class Launched:
         self.err.close()
 
 
-@pytest.fixture
-def cleanup():
-    things = []
-    yield things
-    for thing in reversed(things):
-        thing.close()
-
 
 def launch(tmp_path, cleanup, kind):
     port = free_tcp_port()

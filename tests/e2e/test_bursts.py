@@ -24,12 +24,6 @@ SAVE_QUESTION = b"Do you want to save"
 CHAT_BANNER = b"The SYSOP wants to chat with you."
 
 
-@pytest.fixture
-def cleanup():
-    things = []
-    yield things
-    for thing in things:
-        thing.close()
 
 
 def start_raw(tmp_path, cleanup):

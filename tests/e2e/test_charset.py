@@ -83,12 +83,6 @@ def start(tmp_path, suffix, caller_class=Caller, **kwargs):
     return door, connect(caller_class, port, **kwargs)
 
 
-@pytest.fixture
-def cleanup():
-    things = []
-    yield things
-    for thing in things:
-        thing.close()
 
 
 def settle(door, caller, quiet=0.3):

@@ -34,12 +34,6 @@ FOSSIL_FAILED = (
 DIGI_FAILED = "DigiDriver was not initialized properly!"
 
 
-@pytest.fixture
-def cleanup():
-    things = []
-    yield things
-    for thing in things:
-        thing.close()
 
 
 def shown_in_light_green(door, text):

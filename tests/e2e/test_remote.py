@@ -332,12 +332,6 @@ def start_fd(tmp_path, ctl_lines=()):
     return door, TelnetCaller(ours)
 
 
-@pytest.fixture
-def cleanup():
-    things = []
-    yield things
-    for thing in things:
-        thing.close()
 
 
 def expect_carrier_end(door):
