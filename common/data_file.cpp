@@ -32,6 +32,15 @@ long DataReader::read(std::span<char> buf) {
     }
 }
 
+UniqueFd dos_open_append(std::string_view dos_name, int& host_error) {
+    const DosResolved where = dos_resolve(dos_name, true);
+    host_error = ENOENT;
+    if (where.error != 0) return {};
+    UniqueFd fd(::open(where.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    host_error = fd.valid() ? 0 : errno;
+    return fd;
+}
+
 std::string dos_read_whole_file(std::string_view dos_name, DataReader::Mode mode) {
     DataReader reader;
     if (!reader.open(dos_name, mode)) runtime_error(reader.error(), dos_name, "open");

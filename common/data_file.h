@@ -1,7 +1,8 @@
 #pragma once
 // Reading a data file by its DOS name, whole or in chunks, through the same
 // rules as every other data file: the name resolves through the DOS path
-// layer and only a regular file opens.
+// layer and only a regular file opens. And the one file opened for
+// appending, a log.
 
 #include <cstddef>
 #include <span>
@@ -30,3 +31,8 @@ class DataReader {
 // opens it as an append would, so a read-only file is refused.
 std::string dos_read_whole_file(std::string_view dos_name,
                                 DataReader::Mode mode = DataReader::Mode::kRead);
+
+// Opens a DOS name for appending whole lines (O_APPEND), made with mode 0644
+// when missing; none on failure, with host_error the errno that tells why
+// (ENOENT when the name does not resolve).
+UniqueFd dos_open_append(std::string_view dos_name, int& host_error);
