@@ -3,18 +3,11 @@
 
 #include "annexer/install.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "annexer/igm_data.h"
 #include "annexer/installer_state.h"
 #include "annexer/screen.h"
 #include "annexer/search.h"
-#include "common/dos_error.h"
-#include "common/dos_path.h"
-#include "common/regular_file.h"
+#include "common/data_file.h"
 #include "common/safe_file.h"
 #include "console/console.h"
 
@@ -36,28 +29,6 @@ void show_done(std::string_view text) {
 
 }  // namespace
 
-std::string read_whole_file(std::string_view dos_name) {
-    const DosResolved where = dos_resolve(dos_name);
-    if (where.error != 0) runtime_error(where.error, dos_name, "open");
-    int error = 0;
-    const int fd = open_regular_file(where.host, O_RDWR, error);
-    if (fd < 0) runtime_error(error, dos_name, "open");
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            runtime_error(kDosDiskRead, dos_name, "read");
-        }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 void install_igm() {
     con_clear_window();
     if (installer.search_result == kResultNothing) {
@@ -69,7 +40,7 @@ void install_igm() {
         return;
     }
     const std::string path = igm_data_path();
-    const std::string old_bytes = read_whole_file(path);
+    const std::string old_bytes = dos_read_whole_file(path, DataReader::Mode::kReadWrite);
     safe_replace_file(
         path,
         install_content(old_bytes, igm_program_line(installer.setup, installer.igm_dir.view()),
@@ -81,7 +52,7 @@ void uninstall_igm() {
     con_clear_window();
     if (installer.game_dir == kGameDirUnknown) ask_question(1);
     const std::string path = igm_data_path();
-    const std::string old_bytes = read_whole_file(path);
+    const std::string old_bytes = dos_read_whole_file(path, DataReader::Mode::kReadWrite);
     safe_replace_file(path, uninstall_content(old_bytes, installer.setup.igm_program.view(),
                                               installer.setup.igm_name.view()));
     con_clear_window();

@@ -1,13 +1,13 @@
 // The setup questions that locate the game and the IGM by searching a drive,
 // and the plain text questions.
 
-#include <climits>
-#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "annexer/installer_state.h"
 #include "annexer/search.h"
 #include "common/dos_path.h"
+#include "common/dos_walk.h"
 #include "console/console.h"
 
 namespace {
@@ -70,8 +70,7 @@ std::string ask_question(int type) {
 std::string search_start_form(std::string_view typed) {
     if (typed.empty() || typed[0] != '/') return std::string(typed);
     std::string path(typed);
-    char real[PATH_MAX];
-    if (::realpath(path.c_str(), real) != nullptr) path = real;
+    if (std::string real = host_real_path(path); !real.empty()) path = std::move(real);
     const char drive = dos_drive_holding(path);
     if (drive == 0) return std::string(typed);
     const std::size_t root_len = dos_drive_root(drive).size();

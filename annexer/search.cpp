@@ -3,11 +3,6 @@
 
 #include "annexer/search.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "annexer/igm_data.h"
@@ -15,6 +10,7 @@
 #include "annexer/screen.h"
 #include "common/dos_list.h"
 #include "common/dos_path.h"
+#include "common/dos_walk.h"
 #include "console/console.h"
 
 namespace {
@@ -49,37 +45,31 @@ std::string listing_pattern(const std::string& dir) {
     return pattern.substr(dir.size());
 }
 
-void search_listing(const std::string& dir, int fd, std::string_view pattern,
-                    const std::string& real_dir);
+void search_listing(const std::string& dir, const DosWalkDir& open_dir, std::string_view pattern);
 
 // Goes into one subdirectory of an open listing, as find_program(dir + name).
 // A path that would be cut to 79 characters is not entered: its cut form
 // names some other place, and may even name this directory again.
-void enter_dir(const std::string& dir, int parent_fd, const DosDirEntry& e) {
+void enter_dir(const std::string& dir, const DosWalkDir& parent, const DosDirEntry& e) {
     std::string child = dir + e.name;
     if (child.size() > kMaxDirText || find_confirmed()) return;
     if (child.back() != '\\') child.push_back('\\');
     if (child.size() > kMaxDirText) return;
     const std::string pattern = listing_pattern(child);
     if (pattern.empty()) return;
-    const std::string host_name(dos_host_name(e));
-    const int fd =
-        ::openat(parent_fd, host_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    search_listing(child, fd, pattern, e.host_path);
-    ::close(fd);
+    DosWalkDir sub;
+    if (dos_walk_enter(parent, e, sub)) search_listing(child, sub, pattern);
 }
 
 // Depth first in listing order; ends at the first find the sysop confirms.
-void search_listing(const std::string& dir, int fd, std::string_view pattern,
-                    const std::string& real_dir) {
+void search_listing(const std::string& dir, const DosWalkDir& open_dir, std::string_view pattern) {
     int error = 0;
-    const std::vector<DosDirEntry> entries =
-        dos_list_at(fd, real_dir, pattern, DosListDetail::kNamesAndKinds, error);
+    const std::vector<DosDirEntry> entries = dos_list_at(open_dir.fd.get(), open_dir.real, pattern,
+                                                         DosListDetail::kNamesAndKinds, error);
     const std::string_view target = installer.search_target.view();
     for (const DosDirEntry& e : entries) {
         if ((e.attr & kDosAttrDirectory) != 0 && e.name[0] != '.') {
-            enter_dir(dir, fd, e);
+            enter_dir(dir, open_dir, e);
             if (find_confirmed()) return;
         } else if (text_contains(e.name, target) && offer_find(dir, e.name)) {
             installer.search_result = dir;
@@ -113,12 +103,6 @@ void find_program(std::string_view start) {
     std::string dir_part, wildcard;
     split_pattern(path, dir_part, wildcard);
     if (wildcard.empty()) return;
-    const DosResolved where = dos_resolve(dir_part.empty() ? std::string(".") : dir_part);
-    if (where.error != 0) return;
-    char real[PATH_MAX];
-    if (::realpath(where.host.c_str(), real) == nullptr) return;
-    const int fd = ::open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    search_listing(dir, fd, wildcard, real);
-    ::close(fd);
+    DosWalkDir top;
+    if (dos_walk_open(dir_part, top)) search_listing(dir, top, wildcard);
 }

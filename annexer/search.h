@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-// Searches below dir (a DOS path, or a host path beginning with "/"); on a
+// Searches below start (a DOS path, or a host path beginning with "/"); on a
 // confirmed find search_result holds its directory, ending in a backslash.
 // The caller sets search_target and sets search_result to "NULL" first.
-void find_program(std::string_view dir);
+void find_program(std::string_view start);
 
 // Puts one question of the given type (1 game location, 2 IGM location,
 // 3 free text) and returns its answer; any other type asks nothing.

@@ -76,7 +76,7 @@ bool load_setup() {
 // known game directory the name alone stands, in the current directory,
 // rather than a name glued to "NA".
 std::string config_file_path() {
-    const std::string name = installer.setup.config_file_name.str();
+    std::string name = installer.setup.config_file_name.str();
     if (installer.game_dir == kGameDirUnknown) return name;
     return installer.game_dir.str() + name;
 }
@@ -84,7 +84,7 @@ std::string config_file_path() {
 // The name comes from ANNEXER.DAT: it is resolved below the game directory
 // (or the current one) and may not lead out of its drive.
 void write_config_file(const std::vector<std::string>& answers) {
-    const std::string name = installer.setup.config_file_name.str();
+    std::string name = installer.setup.config_file_name.str();
     const std::string base =
         installer.game_dir == kGameDirUnknown ? std::string() : installer.game_dir.str();
     safe_replace_file(config_file_path(), dos_resolve_data(base, name, true),

@@ -53,9 +53,9 @@ int program_options(int argc, char** argv, const ProgramOptions& options) {
         for (const std::string_view o : options.own) own = own || word == o;
         if (own) continue;
         const std::string name(options.name);
-        const std::string message = name + ": unknown option '" + printable(word) + "'\n" +
-                                    std::string(program_usage(options.help)) + "Try '" + name +
-                                    " --help' for more.\n";
+        std::string message = name + ": unknown option '" + printable(word) + "'\n";
+        message += program_usage(options.help);
+        message += "Try '" + name + " --help' for more.\n";
         write_out(stderr, message);
         return kUsageExitCode;
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
@@ -33,10 +34,6 @@ long read_fully(int fd, std::uint8_t* buf, std::size_t count, off_t offset) {
 
 }  // namespace
 
-RecordFile::~RecordFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool RecordFile::fail(int code, std::string_view operation, bool checked) {
     error_ = code;
     if (!checked) runtime_error(code, name_, operation);
@@ -55,45 +52,43 @@ bool RecordFile::open(std::string_view dos_name, std::size_t record_size, Mode m
     const DosResolved where = dos_resolve(dos_name);
     if (where.error != 0) return fail(where.error, "open", checked);
     int error = 0;
-    const int fd = open_regular_file(where.host, mode == Mode::kRead ? O_RDONLY : O_RDWR, error);
-    if (fd < 0) return fail(error, "open", checked);
+    UniqueFd fd = open_regular_file(where.host, mode == Mode::kRead ? O_RDONLY : O_RDWR, error);
+    if (!fd.valid()) return fail(error, "open", checked);
     // A file nobody may write carries DOS's read-only attribute: opening it
     // for writing is refused, also when root's rights would let it through.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (mode == Mode::kReadWrite && (st.st_mode & 0222) == 0)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || (mode == Mode::kReadWrite && (st.st_mode & 0222) == 0)) {
         return fail(kDosAccessDenied, "open", checked);
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     return true;
 }
 
 void RecordFile::close() {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
+    if (!fd_.valid()) return;
     block_records_ = 0;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (fd_.close() != 0 && errno != EINTR)
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
 }
 
 std::uint64_t RecordFile::count() {
     struct stat st {};
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "size");
-    if (::fstat(fd_, &st) != 0) runtime_error(kDosDiskRead, name_, "size");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "size");
+    if (::fstat(fd_.get(), &st) != 0) runtime_error(kDosDiskRead, name_, "size");
     return static_cast<std::uint64_t>(st.st_size) / record_size_;
 }
 
 bool RecordFile::has_partial_record() {
     struct stat st {};
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "size");
-    if (::fstat(fd_, &st) != 0) runtime_error(kDosDiskRead, name_, "size");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "size");
+    if (::fstat(fd_.get(), &st) != 0) runtime_error(kDosDiskRead, name_, "size");
     return static_cast<std::uint64_t>(st.st_size) % record_size_ != 0;
 }
 
 void RecordFile::read(std::uint64_t index, std::uint8_t* buf) {
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "read");
-    const long got = read_fully(fd_, buf, record_size_, static_cast<off_t>(index * record_size_));
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "read");
+    const long got =
+        read_fully(fd_.get(), buf, record_size_, static_cast<off_t>(index * record_size_));
     if (got != static_cast<long>(record_size_)) runtime_error(kDosDiskRead, name_, "read");
     next_ = index + 1;
 }
@@ -102,8 +97,8 @@ void RecordFile::read(std::uint64_t index, std::uint8_t* buf) {
 void RecordFile::refill() {
     const std::size_t per_block = std::max<std::size_t>(1, kBlockBytes / record_size_);
     block_.resize(per_block * record_size_);
-    const long got =
-        read_fully(fd_, block_.data(), block_.size(), static_cast<off_t>(next_ * record_size_));
+    const long got = read_fully(fd_.get(), block_.data(), block_.size(),
+                                static_cast<off_t>(next_ * record_size_));
     if (got < 0) runtime_error(kDosDiskRead, name_, "read");
     const auto bytes = static_cast<std::size_t>(got);
     block_first_ = next_;
@@ -113,7 +108,7 @@ void RecordFile::refill() {
 
 // Makes the block hold record next_; false at the end of the whole records.
 bool RecordFile::load_next() {
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "read");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "read");
     if (block_records_ > 0 && next_ >= block_first_ && next_ < block_first_ + block_records_)
         return true;
     refill();
@@ -140,20 +135,20 @@ bool RecordFile::read_next(std::uint8_t* buf) {
 }
 
 void RecordFile::write(std::uint64_t index, const std::uint8_t* buf) {
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "write");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "write");
     if (mode_ == Mode::kRead) runtime_error(kDosAccessDenied, name_, "write");
     const auto offset = static_cast<off_t>(index * record_size_);
     std::size_t done = 0;
     while (done < record_size_) {
         const ssize_t n =
-            ::pwrite(fd_, buf + done, record_size_ - done, offset + static_cast<off_t>(done));
+            ::pwrite(fd_.get(), buf + done, record_size_ - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
                           "write");
         done += static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+    if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "flush");
     }
     if (index >= block_first_ && index < block_first_ + block_records_) {

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/unique_fd.h"
+
 class RecordFile {
   public:
     enum class Mode { kRead, kReadWrite };
 
     RecordFile() = default;
-    ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
@@ -21,7 +22,7 @@ class RecordFile {
     // instead of ending the program.
     bool open(std::string_view dos_name, std::size_t record_size, Mode mode, bool checked = false);
     void close();
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.valid(); }
     int error() const { return error_; }
 
     // Whole records in the file (a partial last record is not counted).
@@ -47,7 +48,7 @@ class RecordFile {
     bool fail(int code, std::string_view operation, bool checked);
     void refill();
     bool load_next();
-    int fd_ = -1;
+    UniqueFd fd_;
     Mode mode_ = Mode::kRead;
     // Sequential reads come from a block of whole records read at once.
     std::vector<std::uint8_t> block_;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -12,24 +11,23 @@
 // opened at all, and again on the open descriptor, which is what is read.
 // O_NONBLOCK keeps the open of a FIFO swapped in between from waiting for a
 // writer.
-int open_regular_file(const std::string& host_path, int flags, int& error) {
+UniqueFd open_regular_file(const std::string& host_path, int flags, int& error) {
     error = 0;
     struct stat st {};
     if (::stat(host_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         error = kDosAccessDenied;
-        return -1;
+        return {};
     }
-    const int fd = ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
         error = errno == ENXIO ? kDosAccessDenied : dos_error_from_errno(errno);
-        return -1;
+        return {};
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         error = kDosAccessDenied;
-        return -1;
+        return {};
     }
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    const int fl = ::fcntl(fd.get(), F_GETFL);
+    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
     return fd;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/unique_fd.h"
+
 // Opens host_path with flags (O_RDONLY or O_RDWR, O_CLOEXEC added); the
-// descriptor, in blocking mode, or -1 with error set to a DOS error number.
-int open_regular_file(const std::string& host_path, int flags, int& error);
+// descriptor, in blocking mode, or none with error set to a DOS error number.
+UniqueFd open_regular_file(const std::string& host_path, int flags, int& error);

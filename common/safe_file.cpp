@@ -90,16 +90,15 @@ void safe_file_force_named(bool on) {
 }
 
 SafeFileWriter::~SafeFileWriter() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     drop_temporary();
-    if (dir_fd_ >= 0) ::close(dir_fd_);
+    dir_fd_.reset();
 }
 
 void SafeFileWriter::drop_temporary() {
     if (temp_name_.empty()) return;
     const std::string path = join(dir_path_, temp_name_);
-    if (dir_fd_ >= 0) ::unlinkat(dir_fd_, temp_name_.c_str(), 0);
+    if (dir_fd_.valid()) ::unlinkat(dir_fd_.get(), temp_name_.c_str(), 0);
     file_cleanup_remove(path);
     temp_name_.clear();
 }
@@ -116,20 +115,20 @@ void SafeFileWriter::begin(std::string_view dos_name, const DosResolved& where) 
     final_path_ = where.host;
     dir_path_ = dir_of(final_path_);
     base_ = final_path_.substr(final_path_.find_last_of('/') + 1);
-    dir_fd_ = ::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd_ < 0) {
+    dir_fd_.reset(::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir_fd_.valid()) {
         runtime_error(errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno, true), name_,
                       "create");
     }
     // The directory written into is the one checked: everything below goes
     // through dir_fd_, so a link swapped in later changes nothing.
-    if (!where.confine.empty() && !dos_within(where.confine, real_dir(dir_fd_, dir_path_))) {
+    if (!where.confine.empty() && !dos_within(where.confine, real_dir(dir_fd_.get(), dir_path_))) {
         runtime_error(kDosPathNotFound, name_, "create");
     }
     check_target();
     if (!where.confine.empty() && replaces_) {
         struct stat link {};
-        if (::fstatat(dir_fd_, base_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(dir_fd_.get(), base_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(link.st_mode)) {
             char* real = ::realpath(final_path_.c_str(), nullptr);
             const bool inside = real != nullptr && dos_within(where.confine, real);
@@ -137,7 +136,7 @@ void SafeFileWriter::begin(std::string_view dos_name, const DosResolved& where) 
             if (!inside) runtime_error(kDosPathNotFound, name_, "create");
         }
     }
-    temp_remove_stale(dir_fd_, base_);
+    temp_remove_stale(dir_fd_.get(), base_);
     create_temporary();
     take_owner_and_mode();
 }
@@ -146,9 +145,9 @@ void SafeFileWriter::begin(std::string_view dos_name, const DosResolved& where) 
 // anyone) is not, as on DOS.
 void SafeFileWriter::check_target() {
     struct stat st {};
-    replaces_ = ::fstatat(dir_fd_, base_.c_str(), &st, 0) == 0;
+    replaces_ = ::fstatat(dir_fd_.get(), base_.c_str(), &st, 0) == 0;
     if (!replaces_) return;
-    if (!S_ISREG(st.st_mode) || ::faccessat(dir_fd_, base_.c_str(), W_OK, 0) != 0 ||
+    if (!S_ISREG(st.st_mode) || ::faccessat(dir_fd_.get(), base_.c_str(), W_OK, 0) != 0 ||
         (st.st_mode & 0222) == 0) {
         runtime_error(kDosAccessDenied, name_, "create");
     }
@@ -162,44 +161,45 @@ void SafeFileWriter::check_target() {
 void SafeFileWriter::create_temporary() {
     anonymous_ = false;
     if (!named_wanted()) {
-        fd_ = ::openat(dir_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
+        fd_.reset(::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd_.valid()) {
             anonymous_ = true;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             runtime_error(dos_error_from_errno(errno, true), name_, "create");
         }
     }
-    for (int i = 0; fd_ < 0 && i < kNameTries; ++i) {
+    for (int i = 0; !fd_.valid() && i < kNameTries; ++i) {
         temp_name_ = temp_name_make(base_, ::getpid());
         file_cleanup_add(join(dir_path_, temp_name_));
-        fd_ = ::openat(dir_fd_, temp_name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd_ >= 0) break;
+        fd_.reset(::openat(dir_fd_.get(), temp_name_.c_str(),
+                           O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (fd_.valid()) break;
         const int err = errno;
         file_cleanup_remove(join(dir_path_, temp_name_));
         temp_name_.clear();
         if (err != EEXIST) runtime_error(dos_error_from_errno(err, true), name_, "create");
     }
-    if (fd_ < 0) runtime_error(kDosDiskWrite, name_, "create");
-    ::flock(fd_, LOCK_EX | LOCK_NB);
+    if (!fd_.valid()) runtime_error(kDosDiskWrite, name_, "create");
+    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
 }
 
 // The old file's owner and group when the process may give them (root, or
 // a group the user is in), then its mode, which a change of owner may clear.
 void SafeFileWriter::take_owner_and_mode() {
     if (!replaces_) {
-        ::fchmod(fd_, new_file_mode());
+        ::fchmod(fd_.get(), new_file_mode());
         return;
     }
-    if (::fchown(fd_, old_uid_, old_gid_) != 0) {
-        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), old_gid_);
+    if (::fchown(fd_.get(), old_uid_, old_gid_) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd_.get(), static_cast<uid_t>(-1), old_gid_);
     }
-    ::fchmod(fd_, old_mode_);
+    ::fchmod(fd_.get(), old_mode_);
 }
 
 // Large pieces go to the file straight from the caller's buffer; small ones
 // gather first so the file sees few, large writes.
 void SafeFileWriter::write(std::string_view bytes) {
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "write");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "write");
     if (pending_.size() + bytes.size() < kFlushAt) {
         pending_.append(bytes);
         return;
@@ -221,7 +221,7 @@ void SafeFileWriter::flush_pending() {
 void SafeFileWriter::write_out(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
@@ -232,7 +232,7 @@ void SafeFileWriter::write_out(std::string_view bytes) {
     if (done == 0) return;
     // Starting the disk writes now lets them run beside the rest of the
     // work, so the sync at commit has little left to wait for.
-    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(done),
+    ::sync_file_range(fd_.get(), static_cast<off_t>(written_), static_cast<off_t>(done),
                       SYNC_FILE_RANGE_WRITE);
     written_ += done;
 }
@@ -241,13 +241,14 @@ void SafeFileWriter::write_out(std::string_view bytes) {
 // rename then moves over it (a link cannot replace a name). Through /proc no
 // privilege is needed; AT_EMPTY_PATH serves where /proc is missing.
 void SafeFileWriter::link_anonymous() {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd_.get());
     for (int i = 0; i < kNameTries; ++i) {
         temp_name_ = temp_name_make(base_, ::getpid());
         file_cleanup_add(join(dir_path_, temp_name_));
-        int rc = ::linkat(AT_FDCWD, proc.c_str(), dir_fd_, temp_name_.c_str(), AT_SYMLINK_FOLLOW);
+        int rc =
+            ::linkat(AT_FDCWD, proc.c_str(), dir_fd_.get(), temp_name_.c_str(), AT_SYMLINK_FOLLOW);
         if (rc != 0 && errno != EEXIST) {
-            rc = ::linkat(fd_, "", dir_fd_, temp_name_.c_str(), AT_EMPTY_PATH);
+            rc = ::linkat(fd_.get(), "", dir_fd_.get(), temp_name_.c_str(), AT_EMPTY_PATH);
         }
         if (rc == 0) return;
         const int err = errno;
@@ -259,16 +260,14 @@ void SafeFileWriter::link_anonymous() {
 }
 
 bool SafeFileWriter::commit() {
-    if (fd_ < 0) runtime_error(kDosFileNotOpen, name_, "close");
+    if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "close");
     flush_pending();
     // The data and the length reach the disk before the name does.
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+    if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     if (anonymous_) link_anonymous();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (fd_.close() != 0 && errno != EINTR) {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     // The decision and the rename happen with the stop signals held back:
@@ -284,7 +283,7 @@ bool SafeFileWriter::commit() {
         // A pending one reaches its handler now, even where the program
         // keeps these signals blocked outside its waits.
         ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    } else if (::renameat(dir_fd_, temp_name_.c_str(), dir_fd_, base_.c_str()) != 0) {
+    } else if (::renameat(dir_fd_.get(), temp_name_.c_str(), dir_fd_.get(), base_.c_str()) != 0) {
         err = errno;
     }
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -296,9 +295,8 @@ bool SafeFileWriter::commit() {
     file_cleanup_remove(join(dir_path_, temp_name_));
     temp_name_.clear();
     // The rename itself reaches the disk only with its directory.
-    ::fsync(dir_fd_);
-    ::close(dir_fd_);
-    dir_fd_ = -1;
+    ::fsync(dir_fd_.get());
+    dir_fd_.reset();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/dos_path.h"
+#include "common/unique_fd.h"
 
 class SafeFileWriter {
   public:
@@ -42,8 +43,8 @@ class SafeFileWriter {
     void write_out(std::string_view bytes);
     void link_anonymous();
     void drop_temporary();
-    int fd_ = -1;
-    int dir_fd_ = -1;
+    UniqueFd fd_;
+    UniqueFd dir_fd_;
     bool anonymous_ = false;  // O_TMPFILE: no name until commit
     bool replaces_ = false;   // an old file is there: its owner and mode go over
     uid_t old_uid_ = 0;

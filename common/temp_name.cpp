@@ -13,6 +13,8 @@
 #include <ctime>
 #include <vector>
 
+#include "common/unique_fd.h"
+
 namespace {
 
 constexpr std::string_view kMark = ".tmp";
@@ -46,13 +48,11 @@ bool writer_alive(pid_t pid) {
 // A writer holds an exclusive lock on its temporary for as long as it
 // writes it; a lock we can take means nobody writes it now.
 bool nobody_holds_lock(int dir_fd, const char* name) {
-    const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return false;
     struct stat st {};
-    const bool free =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 }  // namespace
@@ -88,13 +88,11 @@ bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
 }
 
 int temp_remove_stale(int dir_fd, std::string_view base) {
-    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return 0;
-    DIR* dir = ::fdopendir(list_fd);
-    if (dir == nullptr) {
-        ::close(list_fd);
-        return 0;
-    }
+    UniqueFd list_fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!list_fd.valid()) return 0;
+    DIR* dir = ::fdopendir(list_fd.get());
+    if (dir == nullptr) return 0;
+    list_fd.release();  // closedir closes it
     std::vector<std::string> stale;
     while (const dirent* e = ::readdir(dir)) {
         pid_t pid = 0;

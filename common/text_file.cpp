@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
@@ -18,16 +19,12 @@ constexpr char kEndOfFile = '\x1a';
 
 }  // namespace
 
-TextReader::~TextReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool TextReader::open(std::string_view dos_name, bool checked) {
     close();
     name_ = std::string(dos_name);
     error_ = 0;
     const DosResolved where = dos_resolve(dos_name);
-    int fd = -1;
+    UniqueFd fd;
     if (where.error != 0) {
         error_ = where.error;
     } else {
@@ -37,7 +34,7 @@ bool TextReader::open(std::string_view dos_name, bool checked) {
         if (!checked) runtime_error(error_, name_, "open");
         return false;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     open_ = true;
     return true;
 }
@@ -50,8 +47,7 @@ void TextReader::open_bytes(std::string bytes) {
 }
 
 void TextReader::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     open_ = false;
     from_memory_ = false;
     ended_ = false;
@@ -61,13 +57,13 @@ void TextReader::close() {
 
 // Brings more bytes in; false at the end of the data.
 bool TextReader::fill() {
-    if (from_memory_ || fd_ < 0) return false;
+    if (from_memory_ || !fd_.valid()) return false;
     buf_.erase(0, pos_);
     pos_ = 0;
     char chunk[kChunk];
     ssize_t n;
     do {
-        n = ::read(fd_, chunk, sizeof chunk);
+        n = ::read(fd_.get(), chunk, sizeof chunk);
     } while (n < 0 && errno == EINTR);
     if (n < 0) runtime_error(kDosDiskRead, name_, "read");
     buf_.append(chunk, static_cast<std::size_t>(n));

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/unique_fd.h"
+
 class TextReader {
   public:
     TextReader() = default;
-    ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
@@ -31,7 +32,7 @@ class TextReader {
 
   private:
     bool fill();
-    int fd_ = -1;
+    UniqueFd fd_;
     bool open_ = false;
     bool from_memory_ = false;
     bool ended_ = false;

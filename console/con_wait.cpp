@@ -16,6 +16,9 @@ volatile std::sig_atomic_t g_terminating = 0;
 
 namespace {
 
+// The pipe lives as long as the process and is never closed: a signal
+// handler may write to it up to the last instruction, so it is held as plain
+// descriptors, not by an owner whose destructor would close it at exit.
 int g_wake_read = -1;
 volatile int g_wake_write = -1;
 ConSleepFn g_sleep = nullptr;

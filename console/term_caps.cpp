@@ -14,9 +14,15 @@ namespace {
 // The PC numbers colours blue-green-red; ANSI numbers them red-green-blue.
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// tigetstr answers a name that is no string capability with (char*)-1.
+bool cap_missing(const char* s) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): that sentinel is the curses interface
+    return s == nullptr || s == reinterpret_cast<const char*>(-1);
+}
+
 std::string cap(const char* name, std::string_view fallback) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string(fallback);
+    const char* s = tigetstr(name);
+    if (cap_missing(s)) return std::string(fallback);
     return s;
 }
 
@@ -60,7 +66,7 @@ bool term_caps_load(TermCaps& c, int fd) {
     int err = 0;
     if (setupterm(nullptr, fd, &err) != OK) return false;
     char* cup = tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return false;
+    if (cap_missing(cup)) return false;
     c = term_caps_ansi();
     c.cup_cap = cup;
     c.ansi_cup = c.cup_cap == "\x1b[%i%p1%d;%p2%dH";
@@ -78,8 +84,7 @@ bool term_caps_load(TermCaps& c, int fd) {
     const int colours = tigetnum("colors");
     char* setaf = tigetstr("setaf");
     char* setab = tigetstr("setab");
-    const bool have_set = setaf && setab && setaf != reinterpret_cast<char*>(-1) &&
-                          setab != reinterpret_cast<char*>(-1) && colours >= 8;
+    const bool have_set = !cap_missing(setaf) && !cap_missing(setab) && colours >= 8;
     if (!have_set) {
         ansi_colours(c, false);  // no colour description: plain ANSI, brights by bold
         return true;

@@ -123,7 +123,10 @@ std::string TermRenderer::move_text(int x, int y) const {
     }
     for (const std::string& v : vertical) {
         for (const std::string& h : horizontal) {
-            if (start.size() + v.size() + h.size() < best.size()) best = start + v + h;
+            if (start.size() + v.size() + h.size() >= best.size()) continue;
+            best = start;
+            best += v;
+            best += h;
         }
     }
     return best;

@@ -93,6 +93,10 @@ long long line_clock_ms() {
 }
 
 FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
+    if (setup_.owns_fds) {
+        owned_in_.reset(setup_.in_fd);
+        if (setup_.out_fd != setup_.in_fd) owned_out_.reset(setup_.out_fd);
+    }
     std::signal(SIGPIPE, SIG_IGN);
     if (setup_.watch_sighup) std::signal(SIGHUP, on_sighup);
     // A console without a terminal of its own (a caller on standard input
@@ -355,7 +359,6 @@ void FdLine::close() {
     // Bytes left over mean a caller who reads nothing: no use lingering.
     if (setup_.ends_connection && !gone_ && out_.empty()) shut_down_connection();
     closed_ = true;
-    if (!setup_.owns_fds) return;
-    if (setup_.in_fd >= 0) ::close(setup_.in_fd);
-    if (setup_.out_fd >= 0 && setup_.out_fd != setup_.in_fd) ::close(setup_.out_fd);
+    owned_in_.reset();
+    owned_out_.reset();
 }

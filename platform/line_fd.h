@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/unique_fd.h"
 #include "platform/line.h"
 #include "platform/line_charset.h"
 #include "platform/telnet.h"
@@ -24,7 +25,7 @@ enum class TelnetMode : std::uint8_t { kNone, kAnswer, kOffer };
 struct FdLineSetup {
     int in_fd = -1;
     int out_fd = -1;
-    bool owns_fds = false;         // close the descriptors at close
+    bool owns_fds = false;         // the line owns the descriptors: closed at close
     bool is_socket = false;        // writes use send() without SIGPIPE
     bool ends_connection = false;  // our own TCP connection: shut down in order at close
     bool is_terminal = false;      // put in raw mode, restored at close and exit
@@ -95,4 +96,9 @@ class FdLine : public Line {
     bool closed_ = false;
     bool raw_ = false;
     termios saved_{};
+    // The descriptors of setup_ when the line owns them: a device, a socket
+    // of its own or an fd:N handed to the door; never standard input and
+    // output, which stay open for the console.
+    UniqueFd owned_in_;
+    UniqueFd owned_out_;
 };

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
+#include "common/unique_fd.h"
 #include "console/console.h"
 #include "platform/line_fd.h"
 #include "platform/line_suffix.h"
@@ -72,10 +74,10 @@ void tune_socket(int fd) {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-std::unique_ptr<Line> tcp_line(int fd, bool raw, TelnetMode mode) {
-    tune_socket(fd);
+std::unique_ptr<Line> tcp_line(UniqueFd fd, bool raw, TelnetMode mode) {
+    tune_socket(fd.get());
     FdLineSetup s;
-    s.in_fd = s.out_fd = fd;
+    s.in_fd = s.out_fd = fd.release();  // the line closes it from here on
     s.owns_fds = true;
     s.is_socket = true;
     s.ends_connection = true;
@@ -102,28 +104,28 @@ std::unique_ptr<Line> open_listen(std::string_view where, bool raw, std::string&
     if (!split_host_port(where, hp, error)) return nullptr;
     addrinfo* list = resolve(hp, true, error);
     if (!list) return nullptr;
-    int listener = -1;
-    for (addrinfo* a = list; a && listener < 0; a = a->ai_next) {
-        listener = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (listener < 0) continue;
+    UniqueFd listener;
+    for (addrinfo* a = list; a && !listener.valid(); a = a->ai_next) {
+        listener.reset(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        if (!listener.valid()) continue;
         int one = 1;
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(listener, a->ai_addr, a->ai_addrlen) != 0 || ::listen(listener, 1) != 0) {
+        setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(listener.get(), a->ai_addr, a->ai_addrlen) != 0 ||
+            ::listen(listener.get(), 1) != 0) {
             error = "cannot listen on " + std::string(where) + ": " + errno_text();
-            ::close(listener);
-            listener = -1;
+            listener.reset();
         }
     }
     freeaddrinfo(list);
-    if (listener < 0) return nullptr;
-    const int fd = accept_one(listener);
+    if (!listener.valid()) return nullptr;
+    UniqueFd fd(accept_one(listener.get()));
     const int saved = errno;
-    ::close(listener);
-    if (fd < 0) {
+    listener.reset();
+    if (!fd.valid()) {
         error = "accepting a caller failed: " + std::string(std::strerror(saved));
         return nullptr;
     }
-    return tcp_line(fd, raw, TelnetMode::kOffer);
+    return tcp_line(std::move(fd), raw, TelnetMode::kOffer);
 }
 
 std::unique_ptr<Line> open_connect(std::string_view where, bool raw, std::string& error) {
@@ -131,19 +133,18 @@ std::unique_ptr<Line> open_connect(std::string_view where, bool raw, std::string
     if (!split_host_port(where, hp, error)) return nullptr;
     addrinfo* list = resolve(hp, false, error);
     if (!list) return nullptr;
-    int fd = -1;
-    for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+    UniqueFd fd;
+    for (addrinfo* a = list; a && !fd.valid(); a = a->ai_next) {
+        fd.reset(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+        if (!fd.valid()) continue;
+        if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) != 0) {
             error = "cannot connect to " + std::string(where) + ": " + errno_text();
-            ::close(fd);
-            fd = -1;
+            fd.reset();
         }
     }
     freeaddrinfo(list);
-    if (fd < 0) return nullptr;
-    return tcp_line(fd, raw, TelnetMode::kOffer);
+    if (!fd.valid()) return nullptr;
+    return tcp_line(std::move(fd), raw, TelnetMode::kOffer);
 }
 
 // A stream socket, and whether it is a TCP one.
@@ -205,19 +206,19 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool hand
 }
 
 std::unique_ptr<Line> open_device(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         error = "cannot open " + path + ": " + errno_text();
         return nullptr;
     }
     FdLineSetup s;
-    s.in_fd = s.out_fd = fd;
-    s.owns_fds = true;
-    if (isatty(fd)) {
+    if (isatty(fd.get())) {
         s.is_terminal = true;
         s.is_device = true;
-        s.carrier = terminal_carrier(fd);
+        s.carrier = terminal_carrier(fd.get());
     }
+    s.in_fd = s.out_fd = fd.release();  // the line closes it from here on
+    s.owns_fds = true;
     return finish(s, error);
 }
 

@@ -2,7 +2,6 @@
 // so that doors on several nodes writing one file never mix their lines.
 #include "doorkit/config/door_log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +10,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/dos_path.h"
+#include "common/data_file.h"
 #include "console/console.h"
 #include "doorkit/config/door_session.h"
 
 namespace {
 
-int g_fd = -1;
+UniqueFd g_log;
 std::string g_reason;
 std::string g_deferred;  // the open failure, for after the terminal is restored
 
@@ -41,7 +40,7 @@ void report_open_failure(const std::string& message) {
 void append(const std::string& line) {
     std::size_t done = 0;
     while (done < line.size()) {
-        const ssize_t put = ::write(g_fd, line.data() + done, line.size() - done);
+        const ssize_t put = ::write(g_log.get(), line.data() + done, line.size() - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return;
         done += static_cast<std::size_t>(put);
@@ -52,13 +51,9 @@ void append(const std::string& line) {
 
 void door_log_open(std::string_view path) {
     door_log_close();
-    const DosResolved where = dos_resolve(path, true);
-    int err = ENOENT;
-    if (where.error == 0) {
-        g_fd = ::open(where.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        err = errno;
-    }
-    if (g_fd < 0) {
+    int err = 0;
+    g_log = dos_open_append(path, err);
+    if (!g_log.valid()) {
         report_open_failure(std::string(program_invocation_short_name) + ": LOGFILE " +
                             std::string(path) +
                             ": cannot open the door log: " + std::strerror(err));
@@ -66,12 +61,11 @@ void door_log_open(std::string_view path) {
 }
 
 void door_log_close() {
-    if (g_fd >= 0) ::close(g_fd);
-    g_fd = -1;
+    g_log.reset();
 }
 
 bool door_log_is_open() {
-    return g_fd >= 0;
+    return g_log.valid();
 }
 
 std::string door_log_time_now() {
@@ -97,7 +91,7 @@ std::string door_log_format(std::string_view iso_time, int node, std::string_vie
 }
 
 void door_log_event(std::string_view text) {
-    if (g_fd < 0) return;
+    if (!g_log.valid()) return;
     append(door_log_format(door_log_time_now(), door_session.node_number, text));
 }
 

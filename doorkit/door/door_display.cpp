@@ -1,13 +1,10 @@
 // Display files: one lettered section of a text file, raw to the caller and
 // through the local ANSI interpreter on the local screen.
 
-#include <sys/stat.h>
-
 #include <array>
-#include <fstream>
 #include <string>
 
-#include "common/dos_path.h"
+#include "common/data_file.h"
 #include "doorkit/door/door.h"
 
 namespace {
@@ -18,36 +15,26 @@ constexpr std::array<std::string_view, 6> display_extensions{"",     "",     ".A
 
 constexpr char kEndOfFile = 0x1A;
 
-// Opens a DOS name for reading; directories and unmapped drives do not open.
-bool open_dos(std::string_view name, std::ifstream& in) {
-    const DosResolved r = dos_resolve(name);
-    if (r.error != 0 || r.host.empty()) return false;
-    struct stat st {};
-    if (::stat(r.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    in.open(r.host, std::ios::binary);
-    return in.is_open();
-}
-
 // A dotted name is taken as it stands; otherwise the graphics modes from the
-// caller's down to 1 are tried, then the file ERROR.
-bool open_display(std::string_view name, std::ifstream& in) {
-    if (name.find('.') != std::string_view::npos) return open_dos(name, in);
+// caller's down to 1 are tried, then the file ERROR. Only a regular file
+// opens: a directory or a device of the name counts as missing.
+bool open_display(std::string_view name, DataReader& in) {
+    if (name.find('.') != std::string_view::npos) return in.open(name);
     for (int k = door_session.graphics_mode; k >= 1; --k) {
         if (k >= static_cast<int>(display_extensions.size())) continue;
-        if (open_dos(std::string(name) + std::string(display_extensions[k]), in)) return true;
+        if (in.open(std::string(name) + std::string(display_extensions[k]))) return true;
     }
-    return open_dos("ERROR", in);
+    return in.open("ERROR");
 }
 
 // The first run of lines starting with letter; the letter itself is not shown.
-void show_section(char letter, std::ifstream& in) {
+void show_section(char letter, DataReader& in) {
     std::array<char, 4096> buf{};
     int column = 0;
     bool in_section = false;
     char last = 0;
-    while (in.read(buf.data(), buf.size()) || in.gcount() > 0) {
-        const std::streamsize n = in.gcount();
-        for (std::streamsize i = 0; i < n; ++i) {
+    for (long n = in.read(buf); n > 0; n = in.read(buf)) {
+        for (long i = 0; i < n; ++i) {
             const char c = buf[static_cast<std::size_t>(i)];
             if (c == kEndOfFile) return;
             if (last == '\n') column = 0;
@@ -73,14 +60,13 @@ void door_display_file(char letter, std::string_view name) {
     name = name.substr(0, 255);
     const std::uint8_t saved_ansi = s.local_ansi;
     s.local_ansi = 1;
-    std::ifstream in;
+    DataReader in;
     if (!open_display(name, in)) {
         door_write_line("File " + std::string(name) + " missing");
         s.local_ansi = saved_ansi;
         return;
     }
     show_section(letter, in);
-    in.close();
     s.local_ansi = saved_ansi;
     door_set_fore(s.default_fore);
 }

@@ -1,5 +1,6 @@
 // Display files: which file is chosen, which lines are shown, both sides.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,6 +126,17 @@ TEST_F(DoorDisplayTest, ExtensionByGraphicsMode) {
         const std::string expected =
             c.shown ? std::string("from ") + c.shown + "\r\n" : "File WELCOME missing\r\n";
         EXPECT_EQ(take_sent(), expected) << "mode " << c.mode << " first " << c.present[0];
+    }
+}
+
+// A directory or a FIFO of the name is no display file: it is missing, and
+// the FIFO, with no writer, is never waited on.
+TEST_F(DoorDisplayTest, OnlyARegularFileIsShown) {
+    fs::create_directory(dir_ / "MENU.DAT");
+    ASSERT_EQ(::mkfifo((dir_ / "PIPE.DAT").c_str(), 0600), 0);
+    for (const char* name : {"MENU.DAT", "PIPE.DAT"}) {
+        door_display_file('D', name);
+        EXPECT_EQ(take_sent(), "File " + std::string(name) + " missing\r\n");
     }
 }
 
