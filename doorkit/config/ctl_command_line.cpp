@@ -1,6 +1,7 @@
 // Parsing of the door's command line.
 
 #include "doorkit/config/ctl_command_line.h"
+#include "common/ascii.h"
 
 #include <cstdint>
 #include <utility>
@@ -37,7 +38,7 @@ std::string ctl_param(int n) {
 }
 
 void ctl_apply_parameter(std::string_view param) {
-    const std::string p = ctl_upper(param);
+    const std::string p = ascii_upper(param);
     if (p.size() < 2 || p[0] != '/') return;
     const std::string value = p.substr(2);
     DoorSession& s = door_session;

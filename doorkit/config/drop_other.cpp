@@ -1,6 +1,7 @@
 // CHAIN.TXT, INFO.BBS, SFDOORS.DAT, JUMPER.DAT and TRIBBS.SYS.
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
@@ -65,7 +66,7 @@ void drop_parse_info(const DropLines& l) {
     s.baud_rate = ctl_number(l[2]);
     s.com_port = as_byte(l[3]);
     s.security_level = as_word(l[4]);
-    s.local_session = ctl_upper(l[5]) == "TRUE" ? 1 : 0;
+    s.local_session = ascii_upper(l[5]) == "TRUE" ? 1 : 0;
     s.time_left = as_minutes(l[7]);
     s.graphics_mode = l[8] == "TRUE" ? 3 : 1;
 }
@@ -77,12 +78,12 @@ void drop_read_info() {
 
 void drop_parse_sfdoors(const DropLines& l) {
     DoorSession& s = door_session;
-    set_user_name(drop_upper(l[2]));
+    set_user_name(ascii_upper(l[2]));
     s.baud_rate = ctl_number(l[5]);
     s.com_port = as_byte(l[6]);
     s.local_session = s.com_port == 0 ? 1 : 0;
     s.time_left = as_minutes(l[7]);
-    s.graphics_mode = ctl_upper(l[10]) == "TRUE" ? 3 : 1;
+    s.graphics_mode = ascii_upper(l[10]) == "TRUE" ? 3 : 1;
     s.security_level = as_word(l[11]);
 }
 
@@ -116,7 +117,7 @@ void drop_parse_tribbs(const DropLines& l) {
     DoorSession& s = door_session;
     s.local_session = 0;
     s.security_level = 0;  // the file gives none
-    set_user_name(drop_upper(l[2]));
+    set_user_name(ascii_upper(l[2]));
     s.graphics_mode = l[6] == "Y" ? 3 : 1;
     s.time_left = as_minutes(l[7]);
     s.node_number = as_byte(l[11]);

@@ -1,6 +1,7 @@
 // drop_read: the dispatch on bbs_type to the drop file readers and logins.
 
 #include "doorkit/config/drop_read.h"
+#include "common/ascii.h"
 
 #include "console/console.h"
 #include "doorkit/config/ctl_read.h"
@@ -13,10 +14,6 @@ void drop_fatal(std::string_view message) {
     door_log_set_end_reason("start-up failed: " + std::string(message));
     ctl_show_error(message);
     con_exit(0);
-}
-
-std::string drop_upper(std::string_view text) {
-    return ctl_upper(text);
 }
 
 void drop_split_name(std::string_view text, std::string& first, std::string& last) {
@@ -42,8 +39,8 @@ std::string drop_node_suffix(int n) {
 
 void drop_finish() {
     DoorSession& s = door_session;
-    s.user_first_name = drop_upper(s.user_first_name.view());
-    s.user_last_name = drop_upper(s.user_last_name.view());
+    s.user_first_name = ascii_upper(s.user_first_name.view());
+    s.user_last_name = ascii_upper(s.user_last_name.view());
     if (s.time_left > static_cast<int>(s.max_time)) {
         s.time_left = static_cast<std::int16_t>(s.max_time);
     }

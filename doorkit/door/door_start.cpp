@@ -2,6 +2,7 @@
 // shutdown.
 
 #include "doorkit/door/door_start.h"
+#include "common/ascii.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,8 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
-#include "platform/line.h"
 #include "doorkit/door/door_stall.h"
+#include "platform/line.h"
 #include "platform/output_wait.h"
 
 namespace {
@@ -155,8 +156,8 @@ void finish_start(const CountedString<255>& identification) {
     s.pending_input = "";
     s.timeout_threshold = 1;
     s.show_timeout_message = 0;
-    s.user_first_name = drop_upper(s.user_first_name.view()).substr(0, 30);
-    s.user_last_name = drop_upper(s.user_last_name.view()).substr(0, 30);
+    s.user_first_name = ascii_upper(s.user_first_name.view()).substr(0, 30);
+    s.user_last_name = ascii_upper(s.user_last_name.view()).substr(0, 30);
     door_output.open();
     if (!s.allow_multiplex_idle && multitasker_code == 5) multitasker_code = 6;
     door_report_environment(identification.view());

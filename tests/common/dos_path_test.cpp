@@ -1,6 +1,7 @@
 // DOS names to host paths: drives, separators, letter case and creation.
 
 #include "common/dos_path.h"
+#include "common/ascii.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -212,7 +213,7 @@ TEST(DosSplit, GivesDirectoryBaseAndExtension) {
         EXPECT_EQ(p.base, c.base) << c.name;
         EXPECT_EQ(p.ext, c.ext) << c.name;
     }
-    EXPECT_EQ(dos_upper("abc-xyz.Dat\x84"), "ABC-XYZ.DAT\x84");
+    EXPECT_EQ(ascii_upper("abc-xyz.Dat\x84"), "ABC-XYZ.DAT\x84");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Configuration texts: numbers, upper case and words.
 
 #include "doorkit/config/ctl_text.h"
+#include "common/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(CtlNumber, ReadsDecimalAndDollarHexElseZero) {
 }
 
 TEST(CtlUpper, ChangesOnlyAtoZ) {
-    EXPECT_EQ(ctl_upper("abc XYZ 123 \xe4\xf6 {|}~`@"), "ABC XYZ 123 \xe4\xf6 {|}~`@");
+    EXPECT_EQ(ascii_upper("abc XYZ 123 \xe4\xf6 {|}~`@"), "ABC XYZ 123 \xe4\xf6 {|}~`@");
 }
 
 struct WordCase {
