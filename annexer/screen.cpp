@@ -1,8 +1,8 @@
 // The small screen routines shared by the installer's screens.
 
 #include "annexer/screen.h"
-#include "common/ascii.h"
 
+#include "common/ascii.h"
 #include "common/record_file.h"
 #include "console/console.h"
 

@@ -2,7 +2,6 @@
 // stat-free walk.
 
 #include "common/dos_list.h"
-#include "common/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
 

@@ -2,7 +2,6 @@
 // names.
 
 #include "common/dos_path.h"
-#include "common/ascii.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The speed test's flow from door start-up to the sysop quitting.
 
 #include "speedprobe/speed_test.h"
-#include "common/ascii.h"
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_start.h"

@@ -1,12 +1,12 @@
 // playerdel's search by name and the deletion of one PLAYER.DAT record.
 
 #include "tools/player_delete.h"
-#include "common/ascii.h"
-#include "common/little_endian.h"
 
 #include <algorithm>
 #include <array>
 
+#include "common/ascii.h"
+#include "common/little_endian.h"
 #include "console/console.h"
 
 namespace {

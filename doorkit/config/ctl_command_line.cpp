@@ -1,11 +1,11 @@
 // Parsing of the door's command line.
 
 #include "doorkit/config/ctl_command_line.h"
-#include "common/ascii.h"
 
 #include <cstdint>
 #include <utility>
 
+#include "common/ascii.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 

@@ -1,9 +1,10 @@
 // Number, word and upper-case helpers for the configuration texts.
 
 #include "doorkit/config/ctl_text.h"
-#include "common/ascii.h"
 
 #include <limits>
+
+#include "common/ascii.h"
 
 namespace {
 

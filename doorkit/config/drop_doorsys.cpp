@@ -54,7 +54,8 @@ void drop_parse_doorsys(const DropLines& l) {
     s.user_last_name = last;
     s.security_level = static_cast<std::uint16_t>(ctl_number(l[15]));
     s.time_left = static_cast<std::int16_t>(ctl_number(l[19]));
-    s.graphics_mode = l[20] == "GR" ? 3 : (l[20] == "RIP" ? 5 : 1);
+    s.graphics_mode =
+        l[20] == "GR" ? kGraphicsAnsi : (l[20] == "RIP" ? kGraphicsRip : kGraphicsNone);
 }
 
 void drop_read_doorsys() {
@@ -75,7 +76,8 @@ void drop_parse_dorinfo(const DropLines& l) {
     s.user_last_name = l[8];
     // Byte arithmetic: only the low 8 bits of the sum are kept.
     const auto g = static_cast<std::uint32_t>(ctl_number(trim_right(l[10])));
-    s.graphics_mode = static_cast<std::uint8_t>(g + 1u + (s.dorinfo_color == 1 ? 1u : 0u));
+    s.graphics_mode =
+        static_cast<std::uint8_t>(g + kGraphicsNone + (s.dorinfo_color == 1 ? 1u : 0u));
     s.security_level = static_cast<std::uint16_t>(ctl_number(trim_right(l[11])));
     s.time_left = static_cast<std::int16_t>(ctl_number(trim_right(l[12])));
     s.user_first_name = ascii_upper(s.user_first_name.view());
@@ -83,12 +85,14 @@ void drop_parse_dorinfo(const DropLines& l) {
 }
 
 std::string drop_dorinfo_name() {
-    const int number = door_session.bbs_type == 9 ? 1 : door_session.node_number;
+    const int number = door_session.bbs_type == kBbsDorinfo1 ? 1 : door_session.node_number;
     return "DORINFO" + drop_node_suffix(number) + ".DEF";
 }
 
 void drop_read_dorinfo() {
-    if (door_session.bbs_type == 3 || door_session.bbs_type == 9) door_session.dorinfo_color = 1;
+    if (door_session.bbs_type == kBbsQuick || door_session.bbs_type == kBbsDorinfo1) {
+        door_session.dorinfo_color = 1;
+    }
     const std::string name = drop_dorinfo_name();
     DropLines l;
     if (!drop_load_lines(name, kDorinfoLines, l)) drop_fatal("Can't open " + name);

@@ -66,7 +66,7 @@ void drop_local_login() {
             s.user_last_name = ascii_upper(prompt_line());
         }
     }
-    s.graphics_mode = 3;
+    s.graphics_mode = kGraphicsAnsi;
     s.time_left = 120;
     s.security_level = 255;
 }
@@ -77,5 +77,5 @@ void drop_system_login() {
     s.user_first_name = "SYSTEM";
     s.user_last_name = "MAINTENANCE";
     s.time_left = 120;
-    s.graphics_mode = 3;
+    s.graphics_mode = kGraphicsAnsi;
 }

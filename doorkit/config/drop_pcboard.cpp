@@ -91,7 +91,7 @@ void drop_parse_pcboard12(const PcbRecord& r) {
     pcb12_names(r);
     s.baud_rate = pcb12_speed(static_cast<char>(r[10]), static_cast<char>(r[11]));
     if (r[10] == 'L') s.local_session = 1;
-    s.graphics_mode = r[57] == '0' ? 1 : 3;
+    s.graphics_mode = r[57] == '0' ? kGraphicsNone : kGraphicsAnsi;
     s.time_left = static_cast<std::int16_t>(drop_pcb12_minutes(r));
 }
 
@@ -117,8 +117,8 @@ void drop_parse_pcboard14(const PcbRecord& r) {
     s.baud_rate = ctl_number(speed);
     if (field(r, 18, 5) == "Local") s.baud_rate = 0;
     if (s.baud_rate == 0) s.com_port = 0;
-    s.graphics_mode = r[11] == 'Y' ? 3 : 1;
-    if (s.bbs_type == 6 && (r[127] & 0x02) != 0) s.graphics_mode = 5;
+    s.graphics_mode = r[11] == 'Y' ? kGraphicsAnsi : kGraphicsNone;
+    if (s.bbs_type == kBbsPcb15 && (r[127] & 0x02) != 0) s.graphics_mode = kGraphicsRip;
     s.time_left = static_cast<std::int16_t>(le16(std::span(r).subspan<109, 2>()));
     s.security_level = 50;
     s.user_first_name = trim_pcb_name(first);

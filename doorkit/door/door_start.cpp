@@ -2,13 +2,13 @@
 // shutdown.
 
 #include "doorkit/door/door_start.h"
-#include "common/ascii.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_check.h"
@@ -136,8 +136,8 @@ int watch_lines(bool endless) {
 // RIP from /R on a local session, or from the caller's answer to the probe.
 void settle_graphics_mode() {
     DoorSession& s = door_session;
-    if (s.local_rip && s.local_session) s.graphics_mode = 5;
-    if (s.graphics_mode != 5 && door_detect_rip()) s.graphics_mode = 5;
+    if (s.local_rip && s.local_session) s.graphics_mode = kGraphicsRip;
+    if (s.graphics_mode != kGraphicsRip && door_detect_rip()) s.graphics_mode = kGraphicsRip;
 }
 
 // Colours, counters, names, door_output and the environment report.
@@ -145,7 +145,7 @@ void finish_start(const CountedString<255>& identification) {
     DoorSession& s = door_session;
     s.cur_fore = s.default_fore;
     s.cur_back = s.default_back;
-    if (s.graphics_mode == 3) {
+    if (s.graphics_mode == kGraphicsAnsi) {
         door_set_fore(s.status_fore);
         door_set_back(s.status_back);
     }
@@ -176,7 +176,7 @@ void log_start() {
 // --check: the configuration is complete; report it once the console is down.
 [[noreturn]] void end_check() {
     DoorSession& s = door_session;
-    if (s.local_rip && s.local_session) s.graphics_mode = 5;
+    if (s.local_rip && s.local_session) s.graphics_mode = kGraphicsRip;
     g_check_report = new std::string(ctl_check_report());
     con_exit(0);
 }

@@ -1,13 +1,13 @@
 // DOS names to host paths: drives, separators, letter case and creation.
 
 #include "common/dos_path.h"
-#include "common/ascii.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 #include "tests/common/temp_tree.h"
 

@@ -1,9 +1,10 @@
 // Configuration texts: numbers, upper case and words.
 
 #include "doorkit/config/ctl_text.h"
-#include "common/ascii.h"
 
 #include <gtest/gtest.h>
+
+#include "common/ascii.h"
 
 namespace {
 
