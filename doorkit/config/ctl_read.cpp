@@ -201,11 +201,9 @@ std::string ctl_file_name(std::string_view control_file_name) {
 }
 
 void ctl_apply_login_override() {
-    if (door_session.login_override == LoginOverride::kSystem) {
-        door_session.bbs_type = kBbsSystemLogin;
-    }
-    if (door_session.login_override == LoginOverride::kLocal)
-        door_session.bbs_type = kBbsLocalLogin;
+    DoorSession& s = door_session;
+    if (s.login_override == LoginOverride::kSystem) s.bbs_type = kBbsSystemLogin;
+    if (s.login_override == LoginOverride::kLocal) s.bbs_type = kBbsLocalLogin;
 }
 
 void ctl_show_error(std::string_view message) {

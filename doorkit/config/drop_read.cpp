@@ -39,6 +39,16 @@ constexpr std::array<DropReader, 15> kDropReaders{{
     {kBbsDoor32, drop_read_door32},
 }};
 
+constexpr bool each_code_once() {
+    for (std::size_t i = 0; i < kDropReaders.size(); ++i) {
+        for (std::size_t j = i + 1; j < kDropReaders.size(); ++j) {
+            if (kDropReaders[i].bbs_type == kDropReaders[j].bbs_type) return false;
+        }
+    }
+    return true;
+}
+static_assert(each_code_once(), "a bbs_type with two readers: only the first would run");
+
 }  // namespace
 
 void drop_fatal(std::string_view message) {
