@@ -76,7 +76,7 @@ bool load_setup() {
 // known game directory the name alone stands, in the current directory,
 // rather than a name glued to "NA".
 std::string config_file_path() {
-    const std::string name = installer.setup.config_file_name.str();
+    std::string name = installer.setup.config_file_name.str();
     if (installer.game_dir == kGameDirUnknown) return name;
     return installer.game_dir.str() + name;
 }

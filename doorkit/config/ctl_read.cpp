@@ -270,7 +270,8 @@ void ctl_read(std::string_view control_file_name) {
     while (file.read_line(line, 255)) {
         ++number;
         if (ctl_apply_line(line)) continue;
-        g_bad_line = opened + " line " + std::to_string(number) + ": " + line;
+        g_bad_line = opened;
+        g_bad_line.append(" line ").append(std::to_string(number)).append(": ").append(line);
         ctl_invalid_parameter();
     }
     file.close();
