@@ -74,7 +74,7 @@ double drop_mbf_single(std::span<const std::uint8_t, 4> p) {
 }
 
 int drop_pcb12_minutes(const PcbRecord& r) {
-    const std::span<const std::uint8_t, 128> bytes(r);
+    const std::span<const std::uint8_t, kPcbRecordSize> bytes(r);
     const double a = drop_mbf_single(bytes.subspan<80, 4>());
     const double b = drop_mbf_single(bytes.subspan<72, 4>());
     const double c = drop_mbf_single(bytes.subspan<76, 4>());

@@ -5,6 +5,7 @@
 // and a part that writes its notice and opens the file around it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,7 +69,8 @@ void drop_parse_jumper(const DropLines& l);
 void drop_parse_tribbs(const DropLines& l);
 
 // PCBOARD.SYS: the first 128-byte record.
-using PcbRecord = std::array<std::uint8_t, 128>;
+inline constexpr std::size_t kPcbRecordSize = 128;
+using PcbRecord = std::array<std::uint8_t, kPcbRecordSize>;
 void drop_parse_pcboard12(const PcbRecord& r);
 void drop_parse_pcboard14(const PcbRecord& r);
 // A Microsoft Binary Format single, cut to its whole part.
