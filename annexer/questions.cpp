@@ -6,6 +6,7 @@
 
 #include "annexer/installer_state.h"
 #include "annexer/search.h"
+#include "common/ascii.h"
 #include "common/dos_path.h"
 #include "common/dos_walk.h"
 #include "console/console.h"
@@ -76,7 +77,7 @@ std::string search_start_form(std::string_view typed) {
     const std::size_t root_len = dos_drive_root(drive).size();
     std::string dos{drive, ':'};
     const std::string rest = root_len == 1 ? path.substr(1) : path.substr(root_len);
-    for (const std::string& part : host_components(rest)) dos += "\\" + dos_upper(part);
+    for (const std::string& part : host_components(rest)) dos += "\\" + ascii_upper(part);
     if (dos.size() == 2) dos += "\\";
     return dos;
 }

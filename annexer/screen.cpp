@@ -2,6 +2,7 @@
 
 #include "annexer/screen.h"
 
+#include "common/ascii.h"
 #include "common/record_file.h"
 #include "console/console.h"
 
@@ -65,8 +66,7 @@ char read_upper_key() {
         con_read_key();
         return 0;
     }
-    if (key >= 'a' && key <= 'z') return static_cast<char>(key - 'a' + 'A');
-    return static_cast<char>(key);
+    return static_cast<char>(ascii_upper(key));
 }
 
 char read_choice(char a, char b) {

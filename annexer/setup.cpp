@@ -68,7 +68,7 @@ bool load_setup() {
     std::array<std::uint8_t, kSetupRecordSize> image{};
     f.read(0, image.data());
     f.close();
-    installer.setup = setup_decode(image.data());
+    installer.setup = setup_decode(image);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "common/counted_string.h"
 
@@ -34,10 +35,10 @@ inline constexpr std::size_t kOffQuestionTypes = 3196;
 inline constexpr std::size_t kOffMarkerP = 3216;
 inline constexpr std::size_t kOffMarkerN = 3217;
 
-// Reads a record image of kSetupRecordSize bytes, field by field.
-SetupRecord setup_decode(const std::uint8_t* bytes);
-// Writes the record image (kSetupRecordSize bytes).
-void setup_encode(const SetupRecord& rec, std::uint8_t* bytes);
+// Reads a record image, field by field.
+SetupRecord setup_decode(std::span<const std::uint8_t, kSetupRecordSize> bytes);
+// Writes the record image.
+void setup_encode(const SetupRecord& rec, std::span<std::uint8_t, kSetupRecordSize> bytes);
 
 // The number of questions actually put: question_count held to 0..10.
 int setup_question_count(const SetupRecord& rec);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,8 +54,8 @@ struct CountedString {
     char operator[](std::size_t i) const { return static_cast<char>(bytes[i + 1]); }
 
     // Record image: exactly N + 1 bytes.
-    void load(const std::uint8_t* from) { std::copy_n(from, N + 1, bytes.data()); }
-    void store(std::uint8_t* to) const { std::copy_n(bytes.data(), N + 1, to); }
+    void load(std::span<const std::uint8_t, N + 1> from) { std::ranges::copy(from, bytes.begin()); }
+    void store(std::span<std::uint8_t, N + 1> to) const { std::ranges::copy(bytes, to.begin()); }
 
     friend bool operator==(const CountedString& a, std::string_view b) { return a.view() == b; }
 };

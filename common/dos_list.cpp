@@ -13,14 +13,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
 
 namespace {
-
-char upper_char(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // One part of a name (base or extension) against the same part of a DOS
 // wildcard: '?' takes one character or the end of the part, '*' the rest.
@@ -32,7 +29,7 @@ bool match_part(std::string_view name, std::string_view pat) {
             if (i < name.size()) ++i;
             continue;
         }
-        if (i >= name.size() || upper_char(name[i]) != upper_char(p)) return false;
+        if (i >= name.size() || ascii_upper(name[i]) != ascii_upper(p)) return false;
         ++i;
     }
     return i == name.size();
@@ -88,7 +85,7 @@ bool make_entry(int dir_fd, const std::string& host_dir, const std::string& real
     struct stat st {};
     if (!entry_kind(dir_fd, e, full, is_dir, st)) return false;
     if (is_dir && child_is_pseudo_fs(real_dir, e->d_name)) return false;
-    entry.name = dos_upper(e->d_name);
+    entry.name = ascii_upper(e->d_name);
     entry.host_path = host_dir;
     if (entry.host_path.back() != '/') entry.host_path.push_back('/');
     entry.host_path.append(e->d_name);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 
 namespace {
@@ -19,13 +20,9 @@ bool is_sep(char c) {
     return c == '\\' || c == '/';
 }
 
-char upper_char(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool has_drive(std::string_view name) {
-    return name.size() >= 2 && name[1] == ':' && upper_char(name[0]) >= 'A' &&
-           upper_char(name[0]) <= 'Z';
+    return name.size() >= 2 && name[1] == ':' && ascii_upper(name[0]) >= 'A' &&
+           ascii_upper(name[0]) <= 'Z';
 }
 
 // The host directory as the kernel spells it, so that drive roots and the
@@ -77,12 +74,12 @@ bool find_component(const std::string& dir, std::string_view comp, std::string& 
         err = dos_error_from_errno(errno);
         return false;
     }
-    const std::string want = dos_upper(comp);
+    const std::string want = ascii_upper(comp);
     std::string best;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (dos_upper(name) == want && (best.empty() || name < best)) best = name;
+        if (ascii_upper(name) == want && (best.empty() || name < best)) best = name;
     }
     ::closedir(d);
     if (best.empty()) {
@@ -130,7 +127,7 @@ std::string drive_current_dir(char drive, const std::string& root) {
 Start starting_point(std::string_view& name, bool data) {
     Start s;
     if (has_drive(name)) {
-        const char drive = upper_char(name[0]);
+        const char drive = ascii_upper(name[0]);
         const std::string root = dos_drive_root(drive);
         if (root.empty()) return {"", "", kDosPathNotFound};
         name.remove_prefix(2);
@@ -187,15 +184,9 @@ DosResolved walk(Start start, std::string_view name, bool for_create) {
 
 }  // namespace
 
-std::string dos_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = upper_char(c);
-    return out;
-}
-
 // WIREKIN_DRIVES lists "X=/dir" pairs separated by ';'; unset or empty, C is /.
 std::string dos_drive_root(char drive) {
-    drive = upper_char(drive);
+    drive = ascii_upper(drive);
     const char* env = std::getenv("WIREKIN_DRIVES");
     if (env == nullptr || *env == '\0') return drive == 'C' ? "/" : "";
     std::string_view list = env;
@@ -203,7 +194,7 @@ std::string dos_drive_root(char drive) {
         const auto semi = list.find(';');
         const std::string_view entry = list.substr(0, semi);
         list = semi == std::string_view::npos ? std::string_view{} : list.substr(semi + 1);
-        if (entry.size() >= 3 && entry[1] == '=' && upper_char(entry[0]) == drive) {
+        if (entry.size() >= 3 && entry[1] == '=' && ascii_upper(entry[0]) == drive) {
             return canonical(std::string(entry.substr(2)));
         }
     }

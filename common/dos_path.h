@@ -88,6 +88,3 @@ struct DosNameParts {
     std::string dir, base, ext;
 };
 DosNameParts dos_split(std::string_view dos_name);
-
-// a-z to A-Z, nothing else changes.
-std::string dos_upper(std::string_view s);

@@ -74,8 +74,7 @@ void con_write(std::string_view s);
 void con_write_line(std::string_view s = {});  // s, then CR LF
 
 // Keys: a plain key gives its character; an extended key gives 0 and keeps
-// its scan code for the next read (F1 = 59 .. F10 = 68, Up 72, Down 80,
-// Left 75, Right 77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83).
+// its scan code (console/scan_codes.h) for the next read.
 bool con_key_pressed();       // never blocks
 std::uint8_t con_read_key();  // waits
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/scan_codes.h"
+
 class KeyDecoder {
   public:
     // Decodes one byte; finished keys are appended to out.
@@ -33,21 +35,3 @@ class KeyDecoder {
     char32_t code_ = 0;  // UTF-8 character being built
     int need_ = 0;       // continuation bytes still to come
 };
-
-// Scan codes of the PC keyboard used by the decoder.
-inline constexpr std::uint8_t kScanF1 = 59;
-inline constexpr std::uint8_t kScanF10 = 68;
-inline constexpr std::uint8_t kScanF11 = 133;
-inline constexpr std::uint8_t kScanF12 = 134;
-inline constexpr std::uint8_t kScanHome = 71;
-inline constexpr std::uint8_t kScanUp = 72;
-inline constexpr std::uint8_t kScanPgUp = 73;
-inline constexpr std::uint8_t kScanLeft = 75;
-inline constexpr std::uint8_t kScanRight = 77;
-inline constexpr std::uint8_t kScanEnd = 79;
-inline constexpr std::uint8_t kScanDown = 80;
-inline constexpr std::uint8_t kScanPgDn = 81;
-inline constexpr std::uint8_t kScanIns = 82;
-inline constexpr std::uint8_t kScanDel = 83;
-inline constexpr std::uint8_t kScanShiftTab = 15;
-inline constexpr std::uint8_t kScanCtrl2 = 3;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
 
@@ -62,7 +63,7 @@ void check_split(std::string_view name) {
 
 void check_wildcard(std::string_view name, std::string_view pattern) {
     const bool m = dos_wildcard_match(name, pattern);
-    if (m != dos_wildcard_match(dos_upper(name), dos_upper(pattern))) std::abort();
+    if (m != dos_wildcard_match(ascii_upper(name), ascii_upper(pattern))) std::abort();
     if (!dos_wildcard_match(name, name) || !dos_wildcard_match(name, "*.*")) std::abort();
 }
 

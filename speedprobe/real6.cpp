@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
+
+#include "common/little_endian.h"
 
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "the download arithmetic needs an extended (64-bit mantissa) long double");
@@ -90,7 +93,7 @@ long double real6_round(long double x) {
     std::memcpy(raw.data(), &x, sizeof x);
     std::uint64_t mant = 0;
     std::memcpy(&mant, raw.data(), 8);
-    const unsigned top = static_cast<unsigned>(raw[8] | (raw[9] << 8));
+    const unsigned top = le16(std::span(raw).subspan<8, 2>());
     const int exponent = static_cast<int>(top & 0x7FFFU) - 16383 + kBias;
     if ((top & 0x7FFFU) == 0x7FFFU || exponent > 255) return x;  // not storable: unchanged
     if ((top & 0x7FFFU) == 0 || exponent < 0) return std::signbit(x) ? -0.0L : 0.0L;
@@ -108,8 +111,7 @@ long double real6_round(long double x) {
     rounded &= keep_mask;
     std::memcpy(raw.data(), &rounded, 8);
     const unsigned new_top = (top & 0x8000U) | static_cast<unsigned>(e - kBias + 16383);
-    raw[8] = static_cast<std::uint8_t>(new_top & 0xFFU);
-    raw[9] = static_cast<std::uint8_t>(new_top >> 8);
+    put_le16(std::span(raw).subspan<8, 2>(), static_cast<std::uint16_t>(new_top));
     long double out = 0;
     std::memcpy(&out, raw.data(), sizeof out);
     return out;

@@ -2,6 +2,7 @@
 
 #include "speedprobe/speed_test.h"
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_start.h"
@@ -19,10 +20,6 @@ char read_key() {
     std::uint8_t key = 0;
     door_read_key(key);
     return static_cast<char>(key);
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -58,8 +55,8 @@ bool ask_save_modifier() {
     door_write_line("  Do you want to save this modifier speed? (Y/N)");
     do {
         speed_test.menu_key = read_key();
-    } while (upper(speed_test.menu_key) != 'Y' && upper(speed_test.menu_key) != 'N');
-    return upper(speed_test.menu_key) == 'Y';
+    } while (ascii_upper(speed_test.menu_key) != 'Y' && ascii_upper(speed_test.menu_key) != 'N');
+    return ascii_upper(speed_test.menu_key) == 'Y';
 }
 
 void run_one_test() {

@@ -2,10 +2,11 @@
 
 #include "tools/group_convert.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/record_file.h"
 #include "common/safe_file.h"
 #include "console/console.h"
@@ -31,14 +32,10 @@ constexpr std::string_view kClosingTexts[] = {
 
 }  // namespace
 
-void group_convert_record(const std::uint8_t* old_record, std::uint8_t* new_record) {
-    std::memcpy(new_record, old_record, kOldGroupRecordSize);
-    const std::uint32_t bits = static_cast<std::uint32_t>(old_record[kGroupRealOffset]) |
-                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 1]) << 8 |
-                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 2]) << 16 |
-                               static_cast<std::uint32_t>(old_record[kGroupRealOffset + 3]) << 24;
-    const float value = std::bit_cast<float>(bits);
-    if (!(value >= 0.0f)) std::memset(new_record + kGroupRealOffset, 0, 4);
+void group_convert_record(OldGroupRecord old_record, GroupRecord new_record) {
+    std::ranges::copy(old_record, new_record.begin());
+    const float value = std::bit_cast<float>(le32(old_record.subspan<kGroupRealOffset, 4>()));
+    if (!(value >= 0.0f)) put_le32(new_record.subspan<kGroupRealOffset, 4>(), 0);
     new_record[kOldGroupRecordSize] = 0;
 }
 
@@ -56,9 +53,11 @@ void group_convert_file(std::string_view old_name, std::string_view new_name) {
     while (const std::size_t n = in.read_run(old_records)) {
         con_act_on_signals();
         converted.resize(n * kGroupRecordSize);
+        const std::span<const std::uint8_t> run(old_records, n * kOldGroupRecordSize);
+        const std::span<std::uint8_t> out_run(converted);
         for (std::size_t k = 0; k < n; ++k) {
-            group_convert_record(old_records + k * kOldGroupRecordSize,
-                                 converted.data() + k * kGroupRecordSize);
+            group_convert_record(run.subspan(k * kOldGroupRecordSize).first<kOldGroupRecordSize>(),
+                                 out_run.subspan(k * kGroupRecordSize).first<kGroupRecordSize>());
         }
         out.write({reinterpret_cast<const char*>(converted.data()), converted.size()});
     }

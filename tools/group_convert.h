@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr std::size_t kOldGroupRecordSize = 106;
@@ -15,7 +16,9 @@ inline constexpr std::string_view kGroupNewFileName = "GROUPS.NEW";
 // Every byte carried over but the single-precision number at offset 52, which
 // becomes 0.0 unless it is at least 0 (so NaN and negatives become 0.0), and
 // the new byte 106, which is 0.
-void group_convert_record(const std::uint8_t* old_record, std::uint8_t* new_record);
+using OldGroupRecord = std::span<const std::uint8_t, kOldGroupRecordSize>;
+using GroupRecord = std::span<std::uint8_t, kGroupRecordSize>;
+void group_convert_record(OldGroupRecord old_record, GroupRecord new_record);
 
 // Converts every record of old_name into new_name. The new file is written
 // beside its final name and renamed into place only once every record is

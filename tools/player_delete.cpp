@@ -2,16 +2,14 @@
 
 #include "tools/player_delete.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "common/ascii.h"
+#include "common/little_endian.h"
 #include "console/console.h"
 
 namespace {
-
-std::uint8_t upper_byte(std::uint8_t c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
 
 void announce_killing() {
     con_write_line("Killing Player...");
@@ -34,42 +32,42 @@ std::string prompt(bool found) {
 
 }  // namespace
 
-int player_match_length(const std::uint8_t* record) {
-    const auto raw = static_cast<std::uint16_t>(record[kPlayerMatchLengthOffset] |
-                                                record[kPlayerMatchLengthOffset + 1] << 8);
-    return static_cast<std::int16_t>(raw);
+int player_match_length(PlayerRecordView record) {
+    return static_cast<std::int16_t>(le16(record.subspan<kPlayerMatchLengthOffset, 2>()));
 }
 
 // Position i of the stored name is record byte 61 + i; the entry holds at
 // most 255 positions, so the comparison never reads past position 255.
-bool player_matches(const std::uint8_t* record, const PlayerEntry& entry) {
+bool player_matches(PlayerRecordView record, const PlayerEntry& entry) {
     const int length = player_match_length(record);
     for (int i = 1; i <= length; ++i) {
         if (static_cast<std::size_t>(i) > entry.size()) return false;
         const std::uint8_t stored = record[kPlayerNameOffset - 1 + static_cast<std::size_t>(i)];
-        if (upper_byte(stored) != upper_byte(entry.bytes[static_cast<std::size_t>(i)])) {
+        if (ascii_upper(stored) != ascii_upper(entry.bytes[static_cast<std::size_t>(i)])) {
             return false;
         }
     }
     return true;
 }
 
-void player_mark_deleted(std::uint8_t* record) {
+void player_mark_deleted(PlayerRecordSpan record) {
     record[kPlayerDeletedOffset] = 1;
-    for (std::size_t i = 0; i < kPlayerNameWidth; ++i) record[kPlayerNameOffset + i] = ' ';
+    std::ranges::fill(record.subspan<kPlayerNameOffset, kPlayerNameWidth>(), ' ');
 }
 
 // Records are compared where the block read left them; only the one that
 // matches is copied out.
 bool player_find(RecordFile& file, const PlayerEntry& entry, std::uint64_t& index,
-                 std::uint8_t* record) {
+                 PlayerRecordSpan record) {
     std::uint64_t at = 0;
-    const std::uint8_t* run = nullptr;
-    while (const std::size_t n = file.read_run(run)) {
+    const std::uint8_t* first = nullptr;
+    while (const std::size_t n = file.read_run(first)) {
+        const std::span<const std::uint8_t> run(first, n * kPlayerRecordSize);
         for (std::size_t k = 0; k < n; ++k, ++at) {
-            const std::uint8_t* candidate = run + k * kPlayerRecordSize;
+            const PlayerRecordView candidate =
+                run.subspan(k * kPlayerRecordSize).first<kPlayerRecordSize>();
             if (player_matches(candidate, entry)) {
-                std::memcpy(record, candidate, kPlayerRecordSize);
+                std::ranges::copy(candidate, record.begin());
                 index = at;
                 return true;
             }
@@ -83,9 +81,9 @@ bool player_delete(std::string_view dos_name, const PlayerEntry& entry, void (*k
     file.open(dos_name, kPlayerRecordSize, RecordFile::Mode::kReadWrite);
     std::array<std::uint8_t, kPlayerRecordSize> record{};
     std::uint64_t index = 0;
-    const bool found = player_find(file, entry, index, record.data());
+    const bool found = player_find(file, entry, index, record);
     if (found) {
-        player_mark_deleted(record.data());
+        player_mark_deleted(record);
         if (killing != nullptr) killing();
         file.write(index, record.data());
     }

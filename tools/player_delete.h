@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/counted_string.h"
@@ -21,20 +22,24 @@ inline constexpr std::string_view kPlayerFileName = "PLAYER.DAT";
 // an earlier entry left there.
 using PlayerEntry = CountedString<255>;
 
+// One PLAYER.DAT record image.
+using PlayerRecordView = std::span<const std::uint8_t, kPlayerRecordSize>;
+using PlayerRecordSpan = std::span<std::uint8_t, kPlayerRecordSize>;
+
 // The signed 16-bit count of name positions the comparison covers.
-int player_match_length(const std::uint8_t* record);
+int player_match_length(PlayerRecordView record);
 
 // Compares name positions 1 to match_length, letters without regard to case;
 // a position past the entry's end never matches.
-bool player_matches(const std::uint8_t* record, const PlayerEntry& entry);
+bool player_matches(PlayerRecordView record, const PlayerEntry& entry);
 
 // Sets the deletion flag and blanks the 20 name characters.
-void player_mark_deleted(std::uint8_t* record);
+void player_mark_deleted(PlayerRecordSpan record);
 
 // Reads records from the start until one matches; true with its 0-based
 // index and its bytes in record. A partial record ends with error 100.
 bool player_find(RecordFile& file, const PlayerEntry& entry, std::uint64_t& index,
-                 std::uint8_t* record);
+                 PlayerRecordSpan record);
 
 // One search for the entry in the named file; on a match the record is
 // marked and written in place and `killing` runs just before the write.

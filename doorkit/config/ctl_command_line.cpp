@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/ascii.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 
@@ -37,7 +38,7 @@ std::string ctl_param(int n) {
 }
 
 void ctl_apply_parameter(std::string_view param) {
-    const std::string p = ctl_upper(param);
+    const std::string p = ascii_upper(param);
     if (p.size() < 2 || p[0] != '/') return;
     const std::string value = p.substr(2);
     DoorSession& s = door_session;

@@ -23,22 +23,22 @@ struct BbsTypeName {
     std::uint8_t code;
 };
 
-// BBSTYPE values; code 2 is never produced and code 0 comes only from /F or /H.
+// BBSTYPE values (the system login has no name: only /F or /H give it).
 constexpr std::array<BbsTypeName, 14> kBbsTypes{{
-    {"LOCAL", 1},
-    {"QUICK", 3},
-    {"PCB12", 4},
-    {"WWIV", 5},
-    {"PCB15", 6},
-    {"RBBS", 7},
-    {"PHOENIX", 8},
-    {"DORINFO1", 9},
-    {"PCB14", 10},
-    {"DOORSYS", 11},
-    {"SPITFIRE", 12},
-    {"2AM", 13},
-    {"TRIBBS", 14},
-    {"DOOR32", 15},
+    {"LOCAL", kBbsLocalLogin},
+    {"QUICK", kBbsQuick},
+    {"PCB12", kBbsPcb12},
+    {"WWIV", kBbsWwiv},
+    {"PCB15", kBbsPcb15},
+    {"RBBS", kBbsRbbs},
+    {"PHOENIX", kBbsPhoenix},
+    {"DORINFO1", kBbsDorinfo1},
+    {"PCB14", kBbsPcb14},
+    {"DOORSYS", kBbsDoorSys},
+    {"SPITFIRE", kBbsSpitfire},
+    {"2AM", kBbs2am},
+    {"TRIBBS", kBbsTribbs},
+    {"DOOR32", kBbsDoor32},
 }};
 
 // The control-file line that ended the reading, for the standard-error report.
@@ -184,7 +184,7 @@ void ctl_set_defaults() {
     s.sysop_last_name = "KESTLE";
     s.bbs_name = "The Lantern Yard BBS";
     s.pause_code = "@PAUSE@";
-    s.bbs_type = 1;
+    s.bbs_type = kBbsLocalLogin;
     s.status_line_on = 1;
     s.dorinfo_color = 0;
     s.local_screen_off = 0;
@@ -201,8 +201,9 @@ std::string ctl_file_name(std::string_view control_file_name) {
 }
 
 void ctl_apply_login_override() {
-    if (door_session.login_override == LoginOverride::kSystem) door_session.bbs_type = 0;
-    if (door_session.login_override == LoginOverride::kLocal) door_session.bbs_type = 1;
+    DoorSession& s = door_session;
+    if (s.login_override == LoginOverride::kSystem) s.bbs_type = kBbsSystemLogin;
+    if (s.login_override == LoginOverride::kLocal) s.bbs_type = kBbsLocalLogin;
 }
 
 void ctl_show_error(std::string_view message) {
@@ -269,7 +270,8 @@ void ctl_read(std::string_view control_file_name) {
     while (file.read_line(line, 255)) {
         ++number;
         if (ctl_apply_line(line)) continue;
-        g_bad_line = opened + " line " + std::to_string(number) + ": " + line;
+        g_bad_line = opened;
+        g_bad_line.append(" line ").append(std::to_string(number)).append(": ").append(line);
         ctl_invalid_parameter();
     }
     file.close();

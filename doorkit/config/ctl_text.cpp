@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "common/ascii.h"
+
 namespace {
 
 int digit_value(char c, int base) {
@@ -61,19 +63,11 @@ std::int32_t ctl_number(std::string_view text) {
     return v;
 }
 
-std::string ctl_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 std::string ctl_word(std::string_view line, int n) {
     std::string_view s = skip_spaces(line);
     for (int i = 1; i < n; ++i) s = drop_word(s);
     const std::size_t end = s.find(' ');
-    return ctl_upper(s.substr(0, end));
+    return ascii_upper(s.substr(0, end));
 }
 
 std::string ctl_rest(std::string_view line) {

@@ -1,6 +1,6 @@
 #pragma once
 // How the door kit reads texts: numbers (decimal, or hexadecimal after "$"),
-// the words of a control-file line, and upper case for a to z only.
+// and the words of a control-file line (upper-cased by ascii_upper).
 
 #include <cstdint>
 #include <string>
@@ -12,9 +12,6 @@
 std::int32_t ctl_number(std::string_view text);
 // The same, telling whether the text read as a number.
 bool ctl_number_ok(std::string_view text, std::int32_t& value);
-
-// a to z become A to Z; every other character stays.
-std::string ctl_upper(std::string_view text);
 
 // Word n (1 to 3) of a line in upper case; words are split on spaces only.
 std::string ctl_word(std::string_view line, int n);

@@ -11,6 +11,36 @@
 
 enum class LoginOverride : std::uint8_t { kNone, kSystem, kLocal };
 
+// What bbs_type holds: the login or the drop file that gives the caller.
+// The codes are the control file's (BBSTYPE) and the session record's; 2 is
+// never produced, and 0 comes only from the command line's /F or /H.
+enum BbsType : std::uint8_t {
+    kBbsSystemLogin = 0,
+    kBbsLocalLogin = 1,
+    kBbsQuick = 3,
+    kBbsPcb12 = 4,
+    kBbsWwiv = 5,
+    kBbsPcb15 = 6,
+    kBbsRbbs = 7,
+    kBbsPhoenix = 8,
+    kBbsDorinfo1 = 9,
+    kBbsPcb14 = 10,
+    kBbsDoorSys = 11,
+    kBbsSpitfire = 12,
+    kBbs2am = 13,
+    kBbsTribbs = 14,
+    kBbsDoor32 = 15,
+};
+
+// What graphics_mode holds once a reader has set it (0 before).
+enum GraphicsMode : std::uint8_t {
+    kGraphicsNone = 1,
+    kGraphicsAscii = 2,
+    kGraphicsAnsi = 3,
+    kGraphicsMusic = 4,
+    kGraphicsRip = 5,
+};
+
 struct DoorTime {
     std::uint16_t hour = 0, minute = 0, second = 0;
 };

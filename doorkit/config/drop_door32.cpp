@@ -1,5 +1,6 @@
 // DOOR32.SYS, the drop file of today's BBSes: its comm type and handle make
 // the handle the caller's line unless VESTRA_COM<n> names one.
+#include <array>
 #include <cstdint>
 
 #include "doorkit/config/ctl_text.h"
@@ -15,8 +16,10 @@ Door32Handoff g_handoff;
 // modes; AVATAR and MaxGraphics terminals take ANSI colour, an unknown
 // emulation is treated as plain ASCII.
 std::uint8_t door32_graphics(std::int32_t emulation) {
-    constexpr std::uint8_t kModes[] = {2, 3, 3, 5, 3};
-    return emulation >= 0 && emulation <= 4 ? kModes[emulation] : 2;
+    constexpr std::array<GraphicsMode, 5> kModes{kGraphicsAscii, kGraphicsAnsi, kGraphicsAnsi,
+                                                 kGraphicsRip, kGraphicsAnsi};
+    return emulation >= 0 && emulation <= 4 ? kModes[static_cast<std::size_t>(emulation)]
+                                            : kGraphicsAscii;
 }
 
 // A descriptor number: decimal digits only, spaces around them allowed.

@@ -1,6 +1,7 @@
 // DOOR.SYS and DORINFOx.DEF, the two most common drop files.
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
@@ -31,7 +32,7 @@ std::string leading_number(std::string_view line) {
 // '2400 BAUD,N,8,1': the text before " BAUD", one leading space dropped.
 // Without "BAUD" the speed is the number the line starts with.
 std::string dorinfo_speed_text(const std::string& line) {
-    const std::string up = ctl_upper(line);
+    const std::string up = ascii_upper(line);
     const std::size_t found = up.find("BAUD");
     if (found == std::string::npos) return leading_number(up);
     const std::size_t p = found + 1;
@@ -48,12 +49,13 @@ void drop_parse_doorsys(const DropLines& l) {
     s.local_session = s.com_port == 0 ? 1 : 0;
     s.baud_rate = ctl_number(l[5]);
     std::string first, last;
-    drop_split_name(drop_upper(l[10]), first, last);
+    drop_split_name(ascii_upper(l[10]), first, last);
     s.user_first_name = first;
     s.user_last_name = last;
     s.security_level = static_cast<std::uint16_t>(ctl_number(l[15]));
     s.time_left = static_cast<std::int16_t>(ctl_number(l[19]));
-    s.graphics_mode = l[20] == "GR" ? 3 : (l[20] == "RIP" ? 5 : 1);
+    s.graphics_mode =
+        l[20] == "GR" ? kGraphicsAnsi : (l[20] == "RIP" ? kGraphicsRip : kGraphicsNone);
 }
 
 void drop_read_doorsys() {
@@ -74,20 +76,23 @@ void drop_parse_dorinfo(const DropLines& l) {
     s.user_last_name = l[8];
     // Byte arithmetic: only the low 8 bits of the sum are kept.
     const auto g = static_cast<std::uint32_t>(ctl_number(trim_right(l[10])));
-    s.graphics_mode = static_cast<std::uint8_t>(g + 1u + (s.dorinfo_color == 1 ? 1u : 0u));
+    s.graphics_mode =
+        static_cast<std::uint8_t>(g + kGraphicsNone + (s.dorinfo_color == 1 ? 1u : 0u));
     s.security_level = static_cast<std::uint16_t>(ctl_number(trim_right(l[11])));
     s.time_left = static_cast<std::int16_t>(ctl_number(trim_right(l[12])));
-    s.user_first_name = drop_upper(s.user_first_name.view());
-    s.user_last_name = drop_upper(s.user_last_name.view());
+    s.user_first_name = ascii_upper(s.user_first_name.view());
+    s.user_last_name = ascii_upper(s.user_last_name.view());
 }
 
 std::string drop_dorinfo_name() {
-    const int number = door_session.bbs_type == 9 ? 1 : door_session.node_number;
+    const int number = door_session.bbs_type == kBbsDorinfo1 ? 1 : door_session.node_number;
     return "DORINFO" + drop_node_suffix(number) + ".DEF";
 }
 
 void drop_read_dorinfo() {
-    if (door_session.bbs_type == 3 || door_session.bbs_type == 9) door_session.dorinfo_color = 1;
+    if (door_session.bbs_type == kBbsQuick || door_session.bbs_type == kBbsDorinfo1) {
+        door_session.dorinfo_color = 1;
+    }
     const std::string name = drop_dorinfo_name();
     DropLines l;
     if (!drop_load_lines(name, kDorinfoLines, l)) drop_fatal("Can't open " + name);

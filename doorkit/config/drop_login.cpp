@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
@@ -53,19 +54,19 @@ void drop_local_login() {
                    " " + s.sysop_last_name.str() + "):");
     const std::string answer = prompt_line();
     if (answer.empty()) {
-        s.user_first_name = drop_upper(s.sysop_first_name.view());
-        s.user_last_name = drop_upper(s.sysop_last_name.view());
+        s.user_first_name = ascii_upper(s.sysop_first_name.view());
+        s.user_last_name = ascii_upper(s.sysop_last_name.view());
     } else {
         std::string first, last;
-        drop_split_name(drop_upper(answer), first, last);
+        drop_split_name(ascii_upper(answer), first, last);
         s.user_first_name = first;
         s.user_last_name = last;
         if (s.user_last_name.empty()) {
             con_write_line("Please enter your last name:");
-            s.user_last_name = drop_upper(prompt_line());
+            s.user_last_name = ascii_upper(prompt_line());
         }
     }
-    s.graphics_mode = 3;
+    s.graphics_mode = kGraphicsAnsi;
     s.time_left = 120;
     s.security_level = 255;
 }
@@ -76,5 +77,5 @@ void drop_system_login() {
     s.user_first_name = "SYSTEM";
     s.user_last_name = "MAINTENANCE";
     s.time_left = 120;
-    s.graphics_mode = 3;
+    s.graphics_mode = kGraphicsAnsi;
 }

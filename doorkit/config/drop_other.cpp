@@ -1,6 +1,7 @@
 // CHAIN.TXT, INFO.BBS, SFDOORS.DAT, JUMPER.DAT and TRIBBS.SYS.
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
@@ -38,7 +39,7 @@ void drop_parse_chain(const DropLines& l) {
     DoorSession& s = door_session;
     set_user_name(l[2]);
     s.security_level = as_word(l[11]);
-    s.graphics_mode = l[14] == "0" ? 1 : 3;
+    s.graphics_mode = l[14] == "0" ? kGraphicsNone : kGraphicsAnsi;
     s.local_session = l[15] == "0" ? 1 : 0;
     s.time_left = chain_minutes(l[16]);
     s.baud_rate = ctl_number(l[20]);
@@ -65,9 +66,9 @@ void drop_parse_info(const DropLines& l) {
     s.baud_rate = ctl_number(l[2]);
     s.com_port = as_byte(l[3]);
     s.security_level = as_word(l[4]);
-    s.local_session = ctl_upper(l[5]) == "TRUE" ? 1 : 0;
+    s.local_session = ascii_upper(l[5]) == "TRUE" ? 1 : 0;
     s.time_left = as_minutes(l[7]);
-    s.graphics_mode = l[8] == "TRUE" ? 3 : 1;
+    s.graphics_mode = l[8] == "TRUE" ? kGraphicsAnsi : kGraphicsNone;
 }
 
 void drop_read_info() {
@@ -77,12 +78,12 @@ void drop_read_info() {
 
 void drop_parse_sfdoors(const DropLines& l) {
     DoorSession& s = door_session;
-    set_user_name(drop_upper(l[2]));
+    set_user_name(ascii_upper(l[2]));
     s.baud_rate = ctl_number(l[5]);
     s.com_port = as_byte(l[6]);
     s.local_session = s.com_port == 0 ? 1 : 0;
     s.time_left = as_minutes(l[7]);
-    s.graphics_mode = ctl_upper(l[10]) == "TRUE" ? 3 : 1;
+    s.graphics_mode = ascii_upper(l[10]) == "TRUE" ? kGraphicsAnsi : kGraphicsNone;
     s.security_level = as_word(l[11]);
 }
 
@@ -102,9 +103,9 @@ void drop_parse_jumper(const DropLines& l) {
     if (s.com_port == 0) s.local_session = 1;
     s.baud_rate = ctl_number(l[10]);
     if (s.baud_rate == 0) s.local_session = 1;
-    s.graphics_mode = 1;
-    if (l[15] == "TRUE" && l[16] == "FALSE") s.graphics_mode = 2;
-    if (l[16] == "TRUE") s.graphics_mode = 3;
+    s.graphics_mode = kGraphicsNone;
+    if (l[15] == "TRUE" && l[16] == "FALSE") s.graphics_mode = kGraphicsAscii;
+    if (l[16] == "TRUE") s.graphics_mode = kGraphicsAnsi;
 }
 
 void drop_read_jumper() {
@@ -116,8 +117,8 @@ void drop_parse_tribbs(const DropLines& l) {
     DoorSession& s = door_session;
     s.local_session = 0;
     s.security_level = 0;  // the file gives none
-    set_user_name(drop_upper(l[2]));
-    s.graphics_mode = l[6] == "Y" ? 3 : 1;
+    set_user_name(ascii_upper(l[2]));
+    s.graphics_mode = l[6] == "Y" ? kGraphicsAnsi : kGraphicsNone;
     s.time_left = as_minutes(l[7]);
     s.node_number = as_byte(l[11]);
     s.com_port = as_byte(l[12]);

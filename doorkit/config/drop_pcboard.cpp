@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/ascii.h"
+#include "common/little_endian.h"
 #include "common/record_file.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/ctl_text.h"
@@ -19,7 +21,7 @@ std::string trim_pcb_name(std::string s) {
     auto blank = [](char c) { return c == ' ' || c == '\0'; };
     while (s.size() > 1 && blank(s.front())) s.erase(0, 1);
     while (s.size() > 1 && blank(s.back())) s.pop_back();
-    return drop_upper(s);
+    return ascii_upper(s);
 }
 
 // The first 128 bytes, or false when the file is missing or shorter.
@@ -45,8 +47,8 @@ void pcb12_names(const PcbRecord& r) {
             (in_last ? last : first).push_back(c);
         }
     }
-    door_session.user_first_name = drop_upper(first);
-    door_session.user_last_name = drop_upper(last);
+    door_session.user_first_name = ascii_upper(first);
+    door_session.user_last_name = ascii_upper(last);
 }
 
 // Each test overrides the ones before it.
@@ -62,20 +64,20 @@ std::int32_t pcb12_speed(char c10, char c11) {
 
 }  // namespace
 
-double drop_mbf_single(const std::uint8_t* p) {
+double drop_mbf_single(std::span<const std::uint8_t, 4> p) {
     const int exponent = p[3];
     if (exponent == 0) return 0.0;
     const bool negative = (p[2] & 0x80) != 0;
-    const std::uint32_t fraction =
-        (static_cast<std::uint32_t>(p[2] & 0x7F) << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    const std::uint32_t fraction = le32(p) & 0x7FFFFFU;
     const double value = std::ldexp(1.0 + fraction / 8388608.0, exponent - 129);
     return std::trunc(negative ? -value : value);
 }
 
 int drop_pcb12_minutes(const PcbRecord& r) {
-    const double a = drop_mbf_single(r.data() + 80);
-    const double b = drop_mbf_single(r.data() + 72);
-    const double c = drop_mbf_single(r.data() + 76);
+    const std::span<const std::uint8_t, kPcbRecordSize> bytes(r);
+    const double a = drop_mbf_single(bytes.subspan<80, 4>());
+    const double b = drop_mbf_single(bytes.subspan<72, 4>());
+    const double c = drop_mbf_single(bytes.subspan<76, 4>());
     // Rounding to nearest with halves to the even neighbour.
     const double minutes = std::nearbyint((c - (a - b)) / 60.0);
     if (!(minutes > 0.0)) return 0;  // more time used than allowed
@@ -89,7 +91,7 @@ void drop_parse_pcboard12(const PcbRecord& r) {
     pcb12_names(r);
     s.baud_rate = pcb12_speed(static_cast<char>(r[10]), static_cast<char>(r[11]));
     if (r[10] == 'L') s.local_session = 1;
-    s.graphics_mode = r[57] == '0' ? 1 : 3;
+    s.graphics_mode = r[57] == '0' ? kGraphicsNone : kGraphicsAnsi;
     s.time_left = static_cast<std::int16_t>(drop_pcb12_minutes(r));
 }
 
@@ -115,9 +117,9 @@ void drop_parse_pcboard14(const PcbRecord& r) {
     s.baud_rate = ctl_number(speed);
     if (field(r, 18, 5) == "Local") s.baud_rate = 0;
     if (s.baud_rate == 0) s.com_port = 0;
-    s.graphics_mode = r[11] == 'Y' ? 3 : 1;
-    if (s.bbs_type == 6 && (r[127] & 0x02) != 0) s.graphics_mode = 5;
-    s.time_left = static_cast<std::int16_t>(r[109] | (r[110] << 8));
+    s.graphics_mode = r[11] == 'Y' ? kGraphicsAnsi : kGraphicsNone;
+    if (s.bbs_type == kBbsPcb15 && (r[127] & 0x02) != 0) s.graphics_mode = kGraphicsRip;
+    s.time_left = static_cast<std::int16_t>(le16(std::span(r).subspan<109, 2>()));
     s.security_level = 50;
     s.user_first_name = trim_pcb_name(first);
     s.user_last_name = trim_pcb_name(last);

@@ -1,22 +1,61 @@
-// drop_read: the dispatch on bbs_type to the drop file readers and logins.
+// drop_read: the table from bbs_type to the drop file readers and logins.
 
 #include "doorkit/config/drop_read.h"
 
+#include <algorithm>
+#include <array>
+
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 
+namespace {
+
+struct DropReader {
+    std::uint8_t bbs_type;
+    void (*read)();
+};
+
+// Which reader (or login) each bbs_type runs; a code not listed reads
+// nothing, and the session keeps what the control file and command line gave.
+constexpr std::array<DropReader, 15> kDropReaders{{
+    {kBbsSystemLogin, drop_system_login},
+    {kBbsLocalLogin, drop_local_login},
+    {kBbsQuick, drop_read_dorinfo},
+    {kBbsPcb12, drop_read_pcboard12},
+    {kBbsWwiv, drop_read_chain},
+    {kBbsPcb15, drop_read_pcboard14},
+    {kBbsRbbs, drop_read_dorinfo},
+    {kBbsPhoenix, drop_read_info},
+    {kBbsDorinfo1, drop_read_dorinfo},
+    {kBbsPcb14, drop_read_pcboard14},
+    {kBbsDoorSys, drop_read_doorsys},
+    {kBbsSpitfire, drop_read_sfdoors},
+    {kBbs2am, drop_read_jumper},
+    {kBbsTribbs, drop_read_tribbs},
+    {kBbsDoor32, drop_read_door32},
+}};
+
+constexpr bool each_code_once() {
+    for (std::size_t i = 0; i < kDropReaders.size(); ++i) {
+        for (std::size_t j = i + 1; j < kDropReaders.size(); ++j) {
+            if (kDropReaders[i].bbs_type == kDropReaders[j].bbs_type) return false;
+        }
+    }
+    return true;
+}
+static_assert(each_code_once(), "a bbs_type with two readers: only the first would run");
+
+}  // namespace
+
 void drop_fatal(std::string_view message) {
     ctl_report_to_stderr(message, drop_failed_open());
     door_log_set_end_reason("start-up failed: " + std::string(message));
     ctl_show_error(message);
     con_exit(0);
-}
-
-std::string drop_upper(std::string_view text) {
-    return ctl_upper(text);
 }
 
 void drop_split_name(std::string_view text, std::string& first, std::string& last) {
@@ -42,8 +81,8 @@ std::string drop_node_suffix(int n) {
 
 void drop_finish() {
     DoorSession& s = door_session;
-    s.user_first_name = drop_upper(s.user_first_name.view());
-    s.user_last_name = drop_upper(s.user_last_name.view());
+    s.user_first_name = ascii_upper(s.user_first_name.view());
+    s.user_last_name = ascii_upper(s.user_last_name.view());
     if (s.time_left > static_cast<int>(s.max_time)) {
         s.time_left = static_cast<std::int16_t>(s.max_time);
     }
@@ -51,48 +90,8 @@ void drop_finish() {
 
 void drop_read() {
     door_session.baud_rate = 0;
-    switch (door_session.bbs_type) {
-        case 0:
-            drop_system_login();
-            break;
-        case 1:
-            drop_local_login();
-            break;
-        case 3:
-        case 7:
-        case 9:
-            drop_read_dorinfo();
-            break;
-        case 4:
-            drop_read_pcboard12();
-            break;
-        case 5:
-            drop_read_chain();
-            break;
-        case 6:
-        case 10:
-            drop_read_pcboard14();
-            break;
-        case 8:
-            drop_read_info();
-            break;
-        case 11:
-            drop_read_doorsys();
-            break;
-        case 12:
-            drop_read_sfdoors();
-            break;
-        case 13:
-            drop_read_jumper();
-            break;
-        case 14:
-            drop_read_tribbs();
-            break;
-        case 15:
-            drop_read_door32();
-            break;
-        default:
-            break;
-    }
+    const auto found =
+        std::ranges::find(kDropReaders, door_session.bbs_type, &DropReader::bbs_type);
+    if (found != kDropReaders.end()) found->read();
     drop_finish();
 }

@@ -5,7 +5,9 @@
 // and a part that writes its notice and opens the file around it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,6 @@ void drop_read();
 // Shows the error as the control file does, then ends with exit code 0.
 [[noreturn]] void drop_fatal(std::string_view message);
 
-// a to z become A to Z.
-std::string drop_upper(std::string_view text);
 // Before the first space: first name; from it on, spaces dropped: last name.
 void drop_split_name(std::string_view text, std::string& first, std::string& last);
 // "1" to "9", "A" to "Z" for 10 to 35, else decimal digits.
@@ -69,11 +69,12 @@ void drop_parse_jumper(const DropLines& l);
 void drop_parse_tribbs(const DropLines& l);
 
 // PCBOARD.SYS: the first 128-byte record.
-using PcbRecord = std::array<std::uint8_t, 128>;
+inline constexpr std::size_t kPcbRecordSize = 128;
+using PcbRecord = std::array<std::uint8_t, kPcbRecordSize>;
 void drop_parse_pcboard12(const PcbRecord& r);
 void drop_parse_pcboard14(const PcbRecord& r);
-// A Microsoft Binary Format single at p, cut to its whole part.
-double drop_mbf_single(const std::uint8_t* p);
+// A Microsoft Binary Format single, cut to its whole part.
+double drop_mbf_single(std::span<const std::uint8_t, 4> p);
 // Minutes left of the PCBoard 12 layout: 0 to 255.
 int drop_pcb12_minutes(const PcbRecord& r);
 

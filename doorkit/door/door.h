@@ -144,6 +144,14 @@ void door_set_clock(DoorClockFn clock);  // nullptr: the console clock again
 
 // Function key F1..F10 as number 1..10; c is the key handed back (0, or 3 after a chat).
 void door_sysop_key(int number, std::uint8_t& c);
+// The function keys door_sysop_key acts on, by number (Fn is n).
+enum SysopKey : int {
+    kSysopHelp = 1,
+    kSysopChat = 2,
+    kSysopMoreTime = 7,
+    kSysopLessTime = 8,
+    kSysopEject = 10,
+};
 // Refreshes the status row; called from the key wait while status_line_on is set.
 void door_status_line();
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
@@ -132,8 +133,9 @@ void door_local_key(std::uint8_t& c) {
     c = con_read_key();
     if (c != 0 || !con_key_pressed()) return;
     c = con_read_key();
-    if (c >= 59 && c <= 68) {
-        door_sysop_key(c - 58, c);
+    const int function_key = scan_function_key(c);
+    if (function_key != 0) {
+        door_sysop_key(function_key, c);
     } else {
         c = 0;
     }

@@ -6,12 +6,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "doorkit/door/door.h"
 
 namespace {
 
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF10 = 68;
 // The status row is refreshed about as often as the key wait refreshes it.
 constexpr auto kStatusEvery = std::chrono::milliseconds(100);
 
@@ -32,11 +31,11 @@ void take_local_keys() {
         }
         if (!con_key_pressed()) continue;
         const std::uint8_t scan = con_read_key();
-        if (scan == kF10) {
+        if (scan == kScanF10) {
             std::uint8_t unused = 0;
-            door_sysop_key(kF10 - kF1 + 1, unused);  // ends the program
+            door_sysop_key(kSysopEject, unused);  // ends the program
         }
-        if (scan >= kF1 && scan < kF10) {
+        if (scan >= kScanF1 && scan < kScanF10) {
             g_kept.push_back(0);
             g_kept.push_back(static_cast<char>(scan));
         }
@@ -67,7 +66,7 @@ void act_on_kept_keys() {
         }
         const auto scan = static_cast<std::uint8_t>(keys[++i]);
         std::uint8_t unused = 0;
-        door_sysop_key(scan - kF1 + 1, unused);
+        door_sysop_key(scan_function_key(scan), unused);
     }
     con_feed_keys(plain);
     g_acting = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_check.h"
@@ -19,8 +20,8 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
-#include "platform/line.h"
 #include "doorkit/door/door_stall.h"
+#include "platform/line.h"
 #include "platform/output_wait.h"
 
 namespace {
@@ -135,8 +136,8 @@ int watch_lines(bool endless) {
 // RIP from /R on a local session, or from the caller's answer to the probe.
 void settle_graphics_mode() {
     DoorSession& s = door_session;
-    if (s.local_rip && s.local_session) s.graphics_mode = 5;
-    if (s.graphics_mode != 5 && door_detect_rip()) s.graphics_mode = 5;
+    if (s.local_rip && s.local_session) s.graphics_mode = kGraphicsRip;
+    if (s.graphics_mode != kGraphicsRip && door_detect_rip()) s.graphics_mode = kGraphicsRip;
 }
 
 // Colours, counters, names, door_output and the environment report.
@@ -144,7 +145,7 @@ void finish_start(const CountedString<255>& identification) {
     DoorSession& s = door_session;
     s.cur_fore = s.default_fore;
     s.cur_back = s.default_back;
-    if (s.graphics_mode == 3) {
+    if (s.graphics_mode == kGraphicsAnsi) {
         door_set_fore(s.status_fore);
         door_set_back(s.status_back);
     }
@@ -155,8 +156,8 @@ void finish_start(const CountedString<255>& identification) {
     s.pending_input = "";
     s.timeout_threshold = 1;
     s.show_timeout_message = 0;
-    s.user_first_name = drop_upper(s.user_first_name.view()).substr(0, 30);
-    s.user_last_name = drop_upper(s.user_last_name.view()).substr(0, 30);
+    s.user_first_name = ascii_upper(s.user_first_name.view()).substr(0, 30);
+    s.user_last_name = ascii_upper(s.user_last_name.view()).substr(0, 30);
     door_output.open();
     if (!s.allow_multiplex_idle && multitasker_code == 5) multitasker_code = 6;
     door_report_environment(identification.view());
@@ -175,7 +176,7 @@ void log_start() {
 // --check: the configuration is complete; report it once the console is down.
 [[noreturn]] void end_check() {
     DoorSession& s = door_session;
-    if (s.local_rip && s.local_session) s.graphics_mode = 5;
+    if (s.local_rip && s.local_session) s.graphics_mode = kGraphicsRip;
     g_check_report = new std::string(ctl_check_report());
     con_exit(0);
 }

@@ -23,10 +23,10 @@ void door_sysop_key(int number, std::uint8_t& c) {
     DoorSession& s = door_session;
     c = 0;
     switch (number) {
-        case 1:
+        case kSysopHelp:
             door_help_line();
             break;
-        case 2:
+        case kSysopChat:
             if (!s.in_chat) {
                 door_log_event("sysop chat");
                 s.in_chat = 1;
@@ -35,15 +35,15 @@ void door_sysop_key(int number, std::uint8_t& c) {
                 c = kAfterChat;
             }
             break;
-        case 7:
+        case kSysopMoreTime:
             s.time_adjust = static_cast<std::int16_t>(s.time_adjust + kMinutesStep);
             log_time_change("+");
             break;
-        case 8:
+        case kSysopLessTime:
             s.time_adjust = static_cast<std::int16_t>(s.time_adjust - kMinutesStep);
             log_time_change("-");
             break;
-        case 10:
+        case kSysopEject:
             output_wait_abandon();  // a caller who reads nothing cannot hold the eject up
             door_log_event("sysop eject");
             door_log_set_end_reason("eject");

@@ -42,7 +42,7 @@ Image sample_image() {
 
 TEST(SetupRecord, DecodesEveryFieldAtItsOffset) {
     const Image img = sample_image();
-    const SetupRecord rec = setup_decode(img.data());
+    const SetupRecord rec = setup_decode(img);
     EXPECT_EQ(rec.igm_name.view(), "Quest");
     EXPECT_EQ(rec.igm_author.view(), "A. Author");
     EXPECT_EQ(rec.igm_program.view(), "QUEST.EXE");
@@ -62,23 +62,23 @@ TEST(SetupRecord, IntegersAreLittleEndianSigned) {
     Image img{};
     img[634] = 0x34;
     img[635] = 0x12;
-    EXPECT_EQ(setup_decode(img.data()).question_count, 0x1234);
+    EXPECT_EQ(setup_decode(img).question_count, 0x1234);
     img[634] = 0xFE;
     img[635] = 0xFF;
-    EXPECT_EQ(setup_decode(img.data()).question_count, -2);
+    EXPECT_EQ(setup_decode(img).question_count, -2);
 }
 
 TEST(SetupRecord, EncodeGivesBackTheSameImage) {
     const Image img = sample_image();
     Image out{};
-    setup_encode(setup_decode(img.data()), out.data());
+    setup_encode(setup_decode(img), out);
     EXPECT_EQ(out, img);  // bytes past each text's length are carried through
 }
 
 TEST(SetupRecord, LengthAboveCapacityReadsAsCapacity) {
     Image img{};
     img[0] = 200;  // igm_name holds at most 60
-    EXPECT_EQ(setup_decode(img.data()).igm_name.size(), 60u);
+    EXPECT_EQ(setup_decode(img).igm_name.size(), 60u);
 }
 
 TEST(SetupRecord, QuestionCountHeldToTheTenTheRecordHolds) {

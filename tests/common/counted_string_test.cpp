@@ -11,11 +11,11 @@ namespace {
 TEST(CountedString, KeepsBytesPastTheLengthThroughLoadAndStore) {
     std::array<std::uint8_t, 6> image = {3, 'A', 'B', 'C', 'x', 'y'};
     CountedString<5> s;
-    s.load(image.data());
+    s.load(image);
     EXPECT_EQ(s.view(), "ABC");
     s.assign("Q");
     std::array<std::uint8_t, 6> out{};
-    s.store(out.data());
+    s.store(out);
     EXPECT_EQ(out, (std::array<std::uint8_t, 6>{1, 'Q', 'B', 'C', 'x', 'y'}));
 }
 
@@ -25,7 +25,7 @@ TEST(CountedString, CutsToItsCapacityAndReadsAnOversizedLengthAsFull) {
     s.append("XY");
     EXPECT_EQ(s.view(), "ABCD");
     std::array<std::uint8_t, 5> image = {200, 'W', 'X', 'Y', 'Z'};
-    s.load(image.data());
+    s.load(image);
     EXPECT_EQ(s.size(), 4u);
     EXPECT_EQ(s.view(), "WXYZ");
 }

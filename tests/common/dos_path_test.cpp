@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "common/ascii.h"
 #include "common/dos_error.h"
 #include "tests/common/temp_tree.h"
 
@@ -212,7 +213,7 @@ TEST(DosSplit, GivesDirectoryBaseAndExtension) {
         EXPECT_EQ(p.base, c.base) << c.name;
         EXPECT_EQ(p.ext, c.ext) << c.name;
     }
-    EXPECT_EQ(dos_upper("abc-xyz.Dat\x84"), "ABC-XYZ.DAT\x84");
+    EXPECT_EQ(ascii_upper("abc-xyz.Dat\x84"), "ABC-XYZ.DAT\x84");
 }
 
 }  // namespace

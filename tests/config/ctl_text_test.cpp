@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ascii.h"
+
 namespace {
 
 struct NumberCase {
@@ -51,7 +53,7 @@ TEST(CtlNumber, ReadsDecimalAndDollarHexElseZero) {
 }
 
 TEST(CtlUpper, ChangesOnlyAtoZ) {
-    EXPECT_EQ(ctl_upper("abc XYZ 123 \xe4\xf6 {|}~`@"), "ABC XYZ 123 \xe4\xf6 {|}~`@");
+    EXPECT_EQ(ascii_upper("abc XYZ 123 \xe4\xf6 {|}~`@"), "ABC XYZ 123 \xe4\xf6 {|}~`@");
 }
 
 struct WordCase {

@@ -43,7 +43,7 @@ TEST(DropMbf, Values) {
     EXPECT_EQ(drop_mbf_single(minus_half), 0.0);
     PcbRecord r{};
     put_mbf(r, 0, 36000);
-    EXPECT_EQ(drop_mbf_single(r.data()), 36000.0);
+    EXPECT_EQ(drop_mbf_single(std::span(r).first<4>()), 36000.0);
 }
 
 PcbRecord pcb12(std::string_view speed, std::string_view name, char graphics, double a, double b,

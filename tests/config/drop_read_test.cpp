@@ -94,8 +94,10 @@ TEST_F(DropReadFile, PcboardLayouts) {
     EXPECT_EQ(door_session.security_level, 50);
 }
 
+// Codes no reader takes: 2, and those past the last one (DOOR32, 15). A code
+// that has a reader would end this process at its missing file.
 TEST_F(DropReadFile, UnknownTypeReadsNothingButStillFinishes) {
-    for (int type : {2, 15, 200}) {
+    for (int type : {2, 16, 200}) {
         door_session.bbs_type = static_cast<std::uint8_t>(type);
         door_session.user_first_name = "lower";
         door_session.time_left = 1200;

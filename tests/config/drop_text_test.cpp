@@ -3,12 +3,13 @@
 
 #include <tuple>
 
+#include "common/ascii.h"
 #include "drop_test_util.h"
 
 namespace {
 
 TEST(DropUpper, OnlyAtoZ) {
-    EXPECT_EQ(drop_upper("mary-ann o'\xe9t"), "MARY-ANN O'\xe9T");
+    EXPECT_EQ(ascii_upper("mary-ann o'\xe9t"), "MARY-ANN O'\xe9T");
 }
 
 TEST(DropSplitName, FirstSpaceSplits) {

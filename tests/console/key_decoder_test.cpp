@@ -146,4 +146,15 @@ TEST(KeyDecoder, AnyByteStreamGivesWellFormedKeys) {
     }
 }
 
+// Only F1 to F10 are sysop keys: the scan codes beside them (Shift+F1 is 84,
+// F11 133) are not.
+TEST(ScanFunctionKey, NumbersF1ToF10Only) {
+    const struct {
+        std::uint8_t scan;
+        int number;
+    } cases[] = {{58, 0}, {59, 1}, {60, 2},  {66, 8},  {68, 10},
+                 {69, 0}, {84, 0}, {133, 0}, {134, 0}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(scan_function_key(c.scan), c.number) << int{c.scan};
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // own is filled with a pattern, so that a changed byte anywhere shows.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,16 @@
 #include "tools/player_delete.h"
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A generated record as the fixed-size view the tools take; r holds exactly N bytes.
+template <std::size_t N>
+std::span<const std::uint8_t, N> fixed_view(const Bytes& r) {
+    return std::span<const std::uint8_t, N>(r.data(), r.size());
+}
+template <std::size_t N>
+std::span<std::uint8_t, N> fixed_view(Bytes& r) {
+    return std::span<std::uint8_t, N>(r.data(), r.size());
+}
 
 // The name's characters from position 1; the positions after it keep the
 // pattern, as a game record's stale bytes would.

@@ -18,7 +18,8 @@ std::uint32_t real_at(const Bytes& r) {
 
 Bytes converted(const Bytes& old_record) {
     Bytes r(kGroupRecordSize, 0xee);
-    group_convert_record(old_record.data(), r.data());
+    group_convert_record(fixed_view<kOldGroupRecordSize>(old_record),
+                         fixed_view<kGroupRecordSize>(r));
     return r;
 }
 

@@ -38,7 +38,7 @@ TEST(PlayerMatch, ComparesMatchLengthPositionsLettersWithoutCase) {
     };
     for (const Case& c : cases) {
         const Bytes r = player_record(c.stored, c.match_length);
-        EXPECT_EQ(player_matches(r.data(), entry_of(c.entry)), c.match)
+        EXPECT_EQ(player_matches(fixed_view<kPlayerRecordSize>(r), entry_of(c.entry)), c.match)
             << c.stored << "/" << c.match_length << "/" << c.entry;
     }
 }
@@ -48,7 +48,7 @@ TEST(PlayerMatch, AStaleLongerEntryNeverDecidesAMatch) {
     PlayerEntry entry;
     entry.assign("SMITHSON");
     entry.assign("SMI");  // the buffer still holds "SMITHSON" past position 3
-    EXPECT_FALSE(player_matches(r.data(), entry));
+    EXPECT_FALSE(player_matches(fixed_view<kPlayerRecordSize>(r), entry));
 }
 
 TEST(PlayerMatch, PositionsPastTheNameReadTheRecordAndStopAt255) {
@@ -63,7 +63,8 @@ TEST(PlayerMatch, PositionsPastTheNameReadTheRecordAndStopAt255) {
     for (const Case& c : cases) {
         r[kPlayerMatchLengthOffset] = static_cast<std::uint8_t>(c.match_length & 0xff);
         r[kPlayerMatchLengthOffset + 1] = static_cast<std::uint8_t>(c.match_length >> 8);
-        EXPECT_EQ(player_matches(r.data(), entry_of(name)), c.match) << c.match_length;
+        EXPECT_EQ(player_matches(fixed_view<kPlayerRecordSize>(r), entry_of(name)), c.match)
+            << c.match_length;
     }
 }
 
@@ -71,10 +72,10 @@ TEST(PlayerMatch, MatchLengthIsSignedLittleEndian) {
     Bytes r = player_record("X", 0);
     r[kPlayerMatchLengthOffset] = 0x02;
     r[kPlayerMatchLengthOffset + 1] = 0x01;
-    EXPECT_EQ(player_match_length(r.data()), 258);
+    EXPECT_EQ(player_match_length(fixed_view<kPlayerRecordSize>(r)), 258);
     r[kPlayerMatchLengthOffset] = 0xff;
     r[kPlayerMatchLengthOffset + 1] = 0xff;
-    EXPECT_EQ(player_match_length(r.data()), -1);
+    EXPECT_EQ(player_match_length(fixed_view<kPlayerRecordSize>(r)), -1);
 }
 
 class PlayerFileTest : public ::testing::Test {
