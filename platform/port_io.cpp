@@ -16,9 +16,9 @@ constexpr int kMaxDeliveries = 64;
 
 std::array<InterruptHandler, 256> default_vectors() {
     std::array<InterruptHandler, 256> v{};
-    for (int i = 0; i < 8; ++i) {
-        v[static_cast<std::size_t>(0x08 + i)] = bios_default_irq_handler;
-        v[static_cast<std::size_t>(0x70 + i)] = bios_default_irq_handler;
+    for (std::size_t i = 0; i < 8; ++i) {
+        v[0x08 + i] = bios_default_irq_handler;
+        v[0x70 + i] = bios_default_irq_handler;
     }
     return v;
 }
