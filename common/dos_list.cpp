@@ -16,6 +16,7 @@
 #include "common/ascii.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/unique_fd.h"
 
 namespace {
 
@@ -102,13 +103,13 @@ std::vector<DosDirEntry> list_fd(int dir_fd, const std::string& host_dir,
                                  const std::string& real_dir, std::string_view pattern,
                                  DosListDetail detail, int& error) {
     std::vector<DosDirEntry> entries;
-    const int own = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+    UniqueFd own(::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+    DIR* d = own.valid() ? ::fdopendir(own.get()) : nullptr;
     if (d == nullptr) {
         error = dos_error_from_errno(errno);
-        if (own >= 0) ::close(own);
         return entries;
     }
+    own.release();  // the listing owns it now: closedir closes it
     ::rewinddir(d);
     while (const dirent* e = ::readdir(d)) {
         const std::string_view name = e->d_name;
@@ -167,15 +168,12 @@ std::vector<DosDirEntry> dos_list_host(const std::string& host_dir, std::string_
         error = kDosPathNotFound;
         return {};
     }
-    const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
         error = errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno);
         return {};
     }
-    std::vector<DosDirEntry> entries =
-        list_fd(fd, host_dir, real, pattern, DosListDetail::kFull, error);
-    ::close(fd);
-    return entries;
+    return list_fd(fd.get(), host_dir, real, pattern, DosListDetail::kFull, error);
 }
 
 std::vector<DosDirEntry> dos_list(std::string_view dos_dir, std::string_view pattern, int& error) {
