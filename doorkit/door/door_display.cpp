@@ -9,9 +9,15 @@
 
 namespace {
 
-// Extension by graphics_mode 1 to 5.
-constexpr std::array<std::string_view, 6> display_extensions{"",     "",     ".ASC",
-                                                             ".ANS", ".MUS", ".ANS"};
+// The display file's extension for each graphics mode.
+struct DisplayExtension {
+    int mode;
+    std::string_view extension;
+};
+constexpr DisplayExtension kDisplayExtensions[] = {
+    {kGraphicsNone, ""},      {kGraphicsAscii, ".ASC"}, {kGraphicsAnsi, ".ANS"},
+    {kGraphicsMusic, ".MUS"}, {kGraphicsRip, ".ANS"},
+};
 
 constexpr char kEndOfFile = 0x1A;
 
@@ -20,9 +26,9 @@ constexpr char kEndOfFile = 0x1A;
 // opens: a directory or a device of the name counts as missing.
 bool open_display(std::string_view name, DataReader& in) {
     if (name.find('.') != std::string_view::npos) return in.open(name);
-    for (int k = door_session.graphics_mode; k >= 1; --k) {
-        if (k >= static_cast<int>(display_extensions.size())) continue;
-        if (in.open(std::string(name) + std::string(display_extensions[k]))) return true;
+    for (int k = door_session.graphics_mode; k >= kGraphicsNone; --k) {
+        for (const DisplayExtension& e : kDisplayExtensions)
+            if (e.mode == k && in.open(std::string(name) + std::string(e.extension))) return true;
     }
     return in.open("ERROR");
 }
