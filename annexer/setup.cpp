@@ -66,7 +66,7 @@ bool load_setup() {
     RecordFile f;
     f.open(kSetupFile, kSetupRecordSize, RecordFile::Mode::kReadWrite);
     std::array<std::uint8_t, kSetupRecordSize> image{};
-    f.read(0, image.data());
+    f.read(0, image);
     f.close();
     installer.setup = setup_decode(image);
     return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -85,10 +86,11 @@ bool RecordFile::has_partial_record() {
     return static_cast<std::uint64_t>(st.st_size) % record_size_ != 0;
 }
 
-void RecordFile::read(std::uint64_t index, std::uint8_t* buf) {
+void RecordFile::read(std::uint64_t index, std::span<std::uint8_t> record) {
+    assert(record.size() == record_size_);
     if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "read");
-    const long got =
-        read_fully(fd_.get(), buf, record_size_, static_cast<off_t>(index * record_size_));
+    const long got = read_fully(fd_.get(), record.data(), record_size_,
+                                static_cast<off_t>(index * record_size_));
     if (got != static_cast<long>(record_size_)) runtime_error(kDosDiskRead, name_, "read");
     next_ = index + 1;
 }
@@ -117,24 +119,26 @@ bool RecordFile::load_next() {
     return false;
 }
 
-std::size_t RecordFile::read_run(const std::uint8_t*& first) {
-    if (!load_next()) return 0;
+std::span<const std::uint8_t> RecordFile::read_run() {
+    if (!load_next()) return {};
     const auto skip = static_cast<std::size_t>(next_ - block_first_);
-    first = block_.data() + skip * record_size_;
     const std::size_t run = block_records_ - skip;
     next_ += run;
-    return run;
+    return std::span<const std::uint8_t>(block_).subspan(skip * record_size_, run * record_size_);
 }
 
-bool RecordFile::read_next(std::uint8_t* buf) {
+bool RecordFile::read_next(std::span<std::uint8_t> record) {
+    assert(record.size() == record_size_);
     if (!load_next()) return false;
     const std::size_t at = static_cast<std::size_t>(next_ - block_first_) * record_size_;
-    std::memcpy(buf, block_.data() + at, record_size_);
+    std::memcpy(record.data(), block_.data() + at, record_size_);
     ++next_;
     return true;
 }
 
-void RecordFile::write(std::uint64_t index, const std::uint8_t* buf) {
+void RecordFile::write(std::uint64_t index, std::span<const std::uint8_t> record) {
+    assert(record.size() == record_size_);
+    const std::uint8_t* buf = record.data();
     if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "write");
     if (mode_ == Mode::kRead) runtime_error(kDosAccessDenied, name_, "write");
     const auto offset = static_cast<off_t>(index * record_size_);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,18 +30,19 @@ class RecordFile {
     std::uint64_t count();
     // True when the file's length is not a whole number of records.
     bool has_partial_record();
-    // Reads record `index` (0-based) into buf; a short read is error 100.
-    void read(std::uint64_t index, std::uint8_t* buf);
+    // Reads record `index` (0-based) into record, which holds one record; a
+    // short read is error 100.
+    void read(std::uint64_t index, std::span<std::uint8_t> record);
     // Reads the next record in order; false at the end of the whole records,
     // error 100 on a partial one.
-    bool read_next(std::uint8_t* buf);
+    bool read_next(std::span<std::uint8_t> record);
     // The whole records from the next one on that one block read holds, in
-    // place: sets first to the first of them and returns how many (0 at the
-    // end of the whole records, error 100 on a partial one). They stay valid
-    // until the next read or write; the next record is the one after them.
-    std::size_t read_run(const std::uint8_t*& first);
+    // place (empty at the end of the whole records, error 100 on a partial
+    // one). They stay valid until the next read or write; the next record is
+    // the one after them.
+    std::span<const std::uint8_t> read_run();
     // One positioned write of record `index`, followed by a flush.
-    void write(std::uint64_t index, const std::uint8_t* buf);
+    void write(std::uint64_t index, std::span<const std::uint8_t> record);
 
     const std::string& name() const { return name_; }
 

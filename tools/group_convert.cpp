@@ -49,11 +49,10 @@ void group_convert_file(std::string_view old_name, std::string_view new_name) {
     RecordFile in;
     in.open(old_name, kOldGroupRecordSize, RecordFile::Mode::kReadWrite);
     std::vector<std::uint8_t> converted;
-    const std::uint8_t* old_records = nullptr;
-    while (const std::size_t n = in.read_run(old_records)) {
+    for (auto run = in.read_run(); !run.empty(); run = in.read_run()) {
         con_act_on_signals();
+        const std::size_t n = run.size() / kOldGroupRecordSize;
         converted.resize(n * kGroupRecordSize);
-        const std::span<const std::uint8_t> run(old_records, n * kOldGroupRecordSize);
         const std::span<std::uint8_t> out_run(converted);
         for (std::size_t k = 0; k < n; ++k) {
             group_convert_record(run.subspan(k * kOldGroupRecordSize).first<kOldGroupRecordSize>(),

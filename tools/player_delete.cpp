@@ -60,9 +60,8 @@ void player_mark_deleted(PlayerRecordSpan record) {
 bool player_find(RecordFile& file, const PlayerEntry& entry, std::uint64_t& index,
                  PlayerRecordSpan record) {
     std::uint64_t at = 0;
-    const std::uint8_t* first = nullptr;
-    while (const std::size_t n = file.read_run(first)) {
-        const std::span<const std::uint8_t> run(first, n * kPlayerRecordSize);
+    for (auto run = file.read_run(); !run.empty(); run = file.read_run()) {
+        const std::size_t n = run.size() / kPlayerRecordSize;
         for (std::size_t k = 0; k < n; ++k, ++at) {
             const PlayerRecordView candidate =
                 run.subspan(k * kPlayerRecordSize).first<kPlayerRecordSize>();
@@ -85,7 +84,7 @@ bool player_delete(std::string_view dos_name, const PlayerEntry& entry, void (*k
     if (found) {
         player_mark_deleted(record);
         if (killing != nullptr) killing();
-        file.write(index, record.data());
+        file.write(index, record);
     }
     file.close();
     return found;

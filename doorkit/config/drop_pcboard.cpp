@@ -30,7 +30,7 @@ bool load_record(PcbRecord& r) {
     RecordFile file;
     if (!file.open(name, r.size(), RecordFile::Mode::kRead, true)) return false;
     if (file.count() < 1) return false;
-    file.read(0, r.data());
+    file.read(0, r);
     file.close();
     ctl_note_file_read(name);
     return true;

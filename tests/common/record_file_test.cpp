@@ -31,9 +31,9 @@ TEST(RecordFile, ReadsEveryRecordInOrderAcrossReadBlocks) {
     EXPECT_FALSE(f.has_partial_record());
     std::vector<std::uint8_t> buf(kSize);
     std::string seen;
-    while (f.read_next(buf.data())) seen.append(buf.begin(), buf.end());
+    while (f.read_next(buf)) seen.append(buf.begin(), buf.end());
     EXPECT_EQ(seen, bytes);
-    EXPECT_FALSE(f.read_next(buf.data()));
+    EXPECT_FALSE(f.read_next(buf));
 }
 
 TEST(RecordFile, RunsOfRecordsInPlaceFollowSingleReads) {
@@ -44,18 +44,18 @@ TEST(RecordFile, RunsOfRecordsInPlaceFollowSingleReads) {
     RecordFile f;
     f.open("GROUPS.DAT", kSize, RecordFile::Mode::kRead);
     std::vector<std::uint8_t> one(kSize);
-    ASSERT_TRUE(f.read_next(one.data()));
+    ASSERT_TRUE(f.read_next(one));
     std::string seen(one.begin(), one.end());
-    const std::uint8_t* run = nullptr;
     int runs = 0;
-    while (const std::size_t n = f.read_run(run)) {
-        seen.append(reinterpret_cast<const char*>(run), n * kSize);
+    for (auto run = f.read_run(); !run.empty(); run = f.read_run()) {
+        EXPECT_EQ(run.size() % kSize, 0u);
+        seen.append(run.begin(), run.end());
         ++runs;
     }
     EXPECT_EQ(seen, bytes);
     EXPECT_GT(runs, 1);
-    EXPECT_EQ(f.read_run(run), 0u);
-    EXPECT_FALSE(f.read_next(one.data()));
+    EXPECT_TRUE(f.read_run().empty());
+    EXPECT_FALSE(f.read_next(one));
 }
 
 TEST(RecordFileDeathTest, ARunEndsWithADiskReadErrorOnAPartialRecord) {
@@ -65,8 +65,7 @@ TEST(RecordFileDeathTest, ARunEndsWithADiskReadErrorOnAPartialRecord) {
         {
             RecordFile f;
             f.open("P.DAT", 8, RecordFile::Mode::kRead);
-            const std::uint8_t* run = nullptr;
-            if (f.read_run(run) == 3) f.read_run(run);
+            if (f.read_run().size() == 3 * 8) f.read_run();
         },
         ::testing::ExitedWithCode(100), "Runtime error 100 at P.DAT \\(read\\)\\.");
 }
