@@ -6,14 +6,8 @@
 
 namespace {
 
-struct Pic {
-    PicState s;
-    std::uint8_t lines = 0;  // current level of the eight IRQ inputs
-    bool read_isr = false;   // OCW3 chose the in-service register
-    int init_words = 0;      // initialisation words still expected on the mask port
-};
-
-Pic chips[2];
+using Pic = pic_model::Chip;
+using pic_model::chips;
 
 constexpr int kCascade = 2;
 
@@ -39,6 +33,7 @@ void chip_command(Pic& p, std::uint8_t value) {
         p.s.irr = 0;
         p.read_isr = false;
         p.init_words = 1 + ((value & 0x02) ? 0 : 1) + (value & 0x01);
+        pic_model::note_requests();
         return;
     }
     if ((value & 0x18) == 0x08) {  // OCW3: register to read
@@ -60,6 +55,7 @@ void chip_mask_write(Pic& p, std::uint8_t value) {
         return;
     }
     p.s.imr = value;
+    pic_model::note_requests();
 }
 
 }  // namespace
@@ -69,24 +65,7 @@ PicState pic_state(int chip) {
 }
 void pic_set_mask(int chip, std::uint8_t imr) {
     chips[chip & 1].s.imr = imr;
-}
-
-void pic_set_irq_line(int irq, bool high) {
-    if (irq < 0 || irq > 15) return;
-    Pic& p = chips[irq >> 3];
-    const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
-    const bool was = (p.lines & bit) != 0;
-    if (high) {
-        p.lines = static_cast<std::uint8_t>(p.lines | bit);
-        if (!was) p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
-    } else {
-        p.lines = static_cast<std::uint8_t>(p.lines & ~bit);
-        p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
-    }
-}
-
-bool pic_any_request() {
-    return ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+    pic_model::note_requests();
 }
 
 int pic_pending_irq() {
@@ -105,6 +84,7 @@ std::uint8_t pic_acknowledge(int irq) {
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
     p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
+    pic_model::note_requests();
     if (irq >= 8) {
         chips[0].s.isr = static_cast<std::uint8_t>(chips[0].s.isr | (1 << kCascade));
         return static_cast<std::uint8_t>(0x70 + (irq - 8));
@@ -128,4 +108,5 @@ void pic_port_out(std::uint16_t address, std::uint8_t value) {
 
 void pic_reset() {
     for (Pic& p : chips) p = Pic{};
+    pic_model::note_requests();
 }

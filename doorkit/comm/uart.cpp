@@ -238,7 +238,7 @@ std::uint8_t uart_read_char(std::uint8_t port) {
 void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     UartPort& p = uart_ports[port];
-    UartTxWatch watch(port);
+    UartTxWatch watch(port, p.tx_out);
     while ((p.flags & TX_FULL) != 0) {
         if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();
@@ -257,7 +257,7 @@ void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
 void uart_drain(std::uint8_t port) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     const UartPort& p = uart_ports[port];
-    UartTxWatch watch(port);
+    UartTxWatch watch(port, p.tx_out);
     while ((p.flags & TX_EMPTY) == 0 || (reg_in(p, IER) & kIerTxEmpty) != 0) {
         if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();
