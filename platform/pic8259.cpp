@@ -69,6 +69,7 @@ void pic_set_mask(int chip, std::uint8_t imr) {
 }
 
 int pic_pending_irq() {
+    pic_model::note_requests();
     if (!pic_any_request()) return -1;
     const int slave = chip_candidate(chips[1], 0);
     const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << kCascade : 0);

@@ -29,8 +29,9 @@ struct Chip {
     int init_words = 0;      // initialisation words still expected on the mask port
 };
 inline Chip chips[2];
-// Some unmasked request waits: kept by every change of an IRR or IMR, so
-// that the bus's test on each access is one load.
+// Some unmasked request may wait: set by every new request, made exact by
+// every change of an IMR, an acknowledge and a look that finds nothing to
+// take, so that the bus's test on each access is one load.
 inline bool requesting = false;
 inline void note_requests() {
     requesting = ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
@@ -47,16 +48,19 @@ inline void pic_set_irq_line(int irq, bool high) {
     pic_model::Chip& p = pic_model::chips[irq >> 3];
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
     if (high) {
-        if ((p.lines & bit) == 0) p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
+        if ((p.lines & bit) == 0) {
+            p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
+            pic_model::requesting = true;
+        }
         p.lines = static_cast<std::uint8_t>(p.lines | bit);
     } else {
         p.lines = static_cast<std::uint8_t>(p.lines & ~bit);
         p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     }
-    pic_model::note_requests();
 }
 
-// Some unmasked request waits on either controller (a cheap first test).
+// Some unmasked request may wait on either controller (a cheap first test:
+// pic_pending_irq gives the answer).
 inline bool pic_any_request() {
     return pic_model::requesting;
 }

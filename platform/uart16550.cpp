@@ -53,20 +53,17 @@ std::array<Uart, kUartCount> power_on() {
 std::array<Uart, kUartCount> uarts = power_on();
 std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
 
-// Which UART (1 to 4, 0 none) decodes each block of eight addresses below
-// 400h, the I/O space of the PC's bus.
+// The UART that decodes each block of eight addresses below 400h (the PC's
+// I/O space), nullptr where none does.
 constexpr std::size_t kBlocks = 0x400 / 8;
-constexpr std::array<std::uint8_t, kBlocks> kUartOfBlock = [] {
-    std::array<std::uint8_t, kBlocks> t{};
-    for (std::size_t i = 0; i < kBases.size(); ++i)
-        t[kBases[i] / 8] = static_cast<std::uint8_t>(i + 1);
+const std::array<Uart*, kBlocks> kUartOfBlock = [] {
+    std::array<Uart*, kBlocks> t{};
+    for (std::size_t i = 0; i < kBases.size(); ++i) t[kBases[i] / 8] = &uarts[i];
     return t;
 }();
 
 inline Uart* uart_at(std::uint16_t address) {
-    if (address >= 0x400) return nullptr;
-    const std::uint8_t n = kUartOfBlock[address >> 3];
-    return n == 0 ? nullptr : &uarts[n - 1];
+    return address < 0x400 ? kUartOfBlock[address >> 3] : nullptr;
 }
 
 int index_of(const Uart& u) {
@@ -205,7 +202,7 @@ void look(Uart& u, bool force) {
     refresh_irq(u);
 }
 
-void apply_line_settings(Uart& u) {
+[[gnu::noinline]] void apply_line_settings(Uart& u) {
     if (!u.line || u.r.divisor == 0) return;
     if (u.r.divisor == u.applied_divisor && u.r.lcr == u.applied_lcr) return;
     u.applied_divisor = u.r.divisor;
@@ -215,7 +212,7 @@ void apply_line_settings(Uart& u) {
     u.line->set_speed(115200 / u.r.divisor, (u.r.lcr & 3) + 5, parity, (u.r.lcr & 4) ? 2 : 1);
 }
 
-void transmit(Uart& u, std::uint8_t b) {
+inline void transmit(Uart& u, std::uint8_t b) {
     if (loopback(u)) {
         if (u.r.rbr_full) u.r.lsr |= 0x02;  // overrun
         u.r.rbr = b;
@@ -239,7 +236,8 @@ void write_ier(Uart& u, std::uint8_t v) {
     if (!(v & 0x02)) u.r.thre_pending = false;
 }
 
-// What a read clears, out of the way of the reads that clear nothing.
+// What a read clears, out of the way of the reads that clear nothing (each
+// is a tail call there, so a plain read saves no registers).
 [[gnu::noinline]] std::uint8_t take_rbr(Uart& u) {
     const std::uint8_t v = u.r.rbr;
     u.r.rbr_full = false;
@@ -248,20 +246,29 @@ void write_ier(Uart& u, std::uint8_t v) {
     return v;
 }
 
-[[gnu::noinline]] void clear_condition(Uart& u, std::uint8_t& reg, std::uint8_t keep) {
-    reg &= keep;
-    refresh_irq(u);
-}
-
-[[gnu::noinline]] void clear_thre(Uart& u) {
+[[gnu::noinline]] std::uint8_t take_thre(Uart& u, std::uint8_t iir) {
     u.r.thre_pending = false;
     refresh_irq(u);
+    return iir;
+}
+
+[[gnu::noinline]] std::uint8_t take_lsr(Uart& u, std::uint8_t lsr) {
+    u.r.lsr = 0;  // the error bits
+    refresh_irq(u);
+    return lsr;
+}
+
+[[gnu::noinline]] std::uint8_t take_msr(Uart& u) {
+    const std::uint8_t v = u.r.msr;
+    u.r.msr &= 0xF0;  // the deltas
+    refresh_irq(u);
+    return v;
 }
 
 // A register read; a read that clears a condition (RBR, IIR on THR empty,
 // LSR errors, MSR deltas) updates the IRQ line, the others change nothing.
-std::uint8_t read_reg(Uart& u, int offset) {
-    UartRegisters& r = u.r;
+inline std::uint8_t read_reg(Uart& u, int offset) {
+    const UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
         case kUartRbr:
@@ -270,8 +277,8 @@ std::uint8_t read_reg(Uart& u, int offset) {
             return dlab ? static_cast<std::uint8_t>(r.divisor >> 8) : r.ier;
         case kUartIir: {
             const std::uint8_t id = interrupt_id(u);
-            if (id == 2) clear_thre(u);
-            return static_cast<std::uint8_t>(id | ((r.fcr & 1) ? 0xC0 : 0));
+            const auto v = static_cast<std::uint8_t>(id | ((r.fcr & 1) ? 0xC0 : 0));
+            return id == 2 ? take_thre(u, v) : v;
         }
         case kUartLcr:
             return r.lcr;
@@ -280,38 +287,50 @@ std::uint8_t read_reg(Uart& u, int offset) {
         case kUartLsr: {
             const auto v = static_cast<std::uint8_t>(r.lsr | kLsrThrEmpty | kLsrTxEmpty |
                                                      (r.rbr_full ? kLsrDataReady : 0));
-            if (r.lsr != 0) clear_condition(u, r.lsr, 0);  // the error bits
-            return v;
+            return r.lsr != 0 ? take_lsr(u, v) : v;
         }
-        case kUartMsr: {
-            const std::uint8_t v = r.msr;
-            if (v & 0x0F) clear_condition(u, r.msr, 0xF0);  // the deltas
-            return v;
-        }
+        case kUartMsr:
+            return (r.msr & 0x0F) ? take_msr(u) : r.msr;
         default:
             return r.scr;
     }
 }
 
+[[gnu::noinline]] std::uint8_t attach_and_read(Uart& u, int offset) {
+    attach(u);
+    return read_reg(u, offset);
+}
+
+[[gnu::noinline]] void write_thr(Uart& u, std::uint8_t v) {
+    transmit(u, v);
+    refresh_irq(u);
+}
+
+[[gnu::noinline]] void write_mcr(Uart& u, std::uint8_t v) {
+    u.r.mcr = static_cast<std::uint8_t>(v & 0x1F);
+    update_msr(u);
+    refresh_irq(u);
+}
+
 // A register write; only IER, THR and MCR can change what the UART asks for.
-void write_reg(Uart& u, int offset, std::uint8_t v) {
+inline void write_reg(Uart& u, int offset, std::uint8_t v) {
     UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
         case kUartRbr:
-            if (dlab) {
+            if (dlab)
                 r.divisor = static_cast<std::uint16_t>((r.divisor & 0xFF00) | v);
-                return;
-            }
-            transmit(u, v);
-            break;
+            else
+                write_thr(u, v);
+            return;
         case kUartIer:
             if (dlab) {
                 r.divisor = static_cast<std::uint16_t>((r.divisor & 0x00FF) | (v << 8));
                 return;
             }
             write_ier(u, v);
-            break;
+            refresh_irq(u);
+            return;
         case kUartIir:
             r.fcr = static_cast<std::uint8_t>(v & 0xC9);
             return;
@@ -320,16 +339,19 @@ void write_reg(Uart& u, int offset, std::uint8_t v) {
             if (!(v & 0x80)) apply_line_settings(u);
             return;
         case kUartMcr:
-            r.mcr = static_cast<std::uint8_t>(v & 0x1F);
-            update_msr(u);
-            break;
+            write_mcr(u, v);
+            return;
         case kUartScr:
             r.scr = v;
             return;
         default:
             return;  // LSR and MSR are read-only
     }
-    refresh_irq(u);
+}
+
+[[gnu::noinline]] void attach_and_write(Uart& u, int offset, std::uint8_t v) {
+    attach(u);
+    write_reg(u, offset, v);
 }
 
 }  // namespace
@@ -407,7 +429,7 @@ std::uint8_t uart_model_in(std::uint16_t address) {
     Uart* u = uart_at(address);
     if (!u) return 0xFF;
     if (!u->attached) [[unlikely]]
-        attach(*u);
+        return attach_and_read(*u, address & 7);
     return read_reg(*u, address & 7);
 }
 
@@ -415,7 +437,7 @@ void uart_model_out(std::uint16_t address, std::uint8_t value) {
     Uart* u = uart_at(address);
     if (!u) return;
     if (!u->attached) [[unlikely]]
-        attach(*u);
+        return attach_and_write(*u, address & 7, value);
     write_reg(*u, address & 7, value);
 }
 
