@@ -3,6 +3,7 @@
 #include "platform/pic8259.h"
 
 #include <bit>
+#include <cassert>
 
 namespace {
 
@@ -77,12 +78,21 @@ int pic_pending_irq() {
     if (master < 0) return -1;
     if (master == kCascade && slave >= 0) return 8 + slave;
     if (master == kCascade) return -1;  // nothing on the slave line
+    // Taken above everything in service on its chip.
+    assert(lowest_bit(chips[0].s.isr) < 0 || lowest_bit(chips[0].s.isr) > master);
     return master;
 }
 
+// The CPU takes only a request that waits, never one already in service
+// (its in-service bit blocks it until the handler's EOI), and a slave IRQ
+// only through the master's cascade input, itself not in service.
 std::uint8_t pic_acknowledge(int irq) {
+    assert(irq >= 0 && irq <= 15);
     Pic& p = chips[irq >> 3];
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
+    assert((p.s.irr & bit) != 0);
+    assert((p.s.isr & bit) == 0);
+    assert(irq < 8 || (chips[0].s.isr & (1 << kCascade)) == 0);
     p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
     pic_model::note_requests();
