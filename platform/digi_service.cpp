@@ -16,39 +16,47 @@ FarPtr name_text() {
     return text;
 }
 
-std::uint8_t line_status(Line* line) {
+// The two status bytes for a line whose CTS (room below its high-water
+// mark) the caller just looked at, so a byte sent looks at it once.
+std::uint8_t line_status(Line* line, bool room) {
     std::uint8_t ah = 0;
     if (line == nullptr) return ah;
     if (int14_lines::input_waiting(*line)) ah |= kInt14DataReady;
-    if (line->clear_to_send()) ah |= kInt14ThrEmpty | kInt14TxEmpty;
+    if (room) ah |= kInt14ThrEmpty | kInt14TxEmpty;
     return ah;
 }
 
-std::uint8_t modem_status(Line* line, bool carrier) {
-    if (line == nullptr || !carrier) return 0;
-    return static_cast<std::uint8_t>(kInt14CarrierDetect | kInt14Dsr |
-                                     (line->clear_to_send() ? kInt14Cts : 0));
+std::uint8_t line_status(Line* line) {
+    return line_status(line, line != nullptr && line->clear_to_send());
 }
 
-std::uint8_t modem_status(Line* line) {
-    return modem_status(line, line != nullptr && line->carrier());
+std::uint8_t modem_status(Line* line, bool carrier, bool room) {
+    if (line == nullptr || !carrier) return 0;
+    return static_cast<std::uint8_t>(kInt14CarrierDetect | kInt14Dsr | (room ? kInt14Cts : 0));
 }
 
 // A caller polling for the transmitter gets the line flushed, with a short
 // pause while it stays full, rather than a busy loop.
 void status(RealModeRegs& regs, Line* line) {
     if (line != nullptr && !line->clear_to_send()) int14_lines::wait_room(*line);
-    regs.set_ax(line_status(line), modem_status(line));
+    const bool carrier = line != nullptr && line->carrier();
+    const bool room = line != nullptr && line->clear_to_send();
+    regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }
 
-// One look at the carrier serves the send and its answer.
+// One look at the carrier and one at CTS serve the send and its answer.
 void send(RealModeRegs& regs, Line* line) {
     const bool carrier = line != nullptr && line->carrier();
+    bool room = line != nullptr && line->clear_to_send();
     if (carrier) {
         line->write_byte(regs.al());
-        if (!line->clear_to_send()) line->flush();
+        room = line->clear_to_send();
+        if (!room) {
+            line->flush();
+            room = line->clear_to_send();
+        }
     }
-    regs.set_ax(line_status(line), modem_status(line, carrier));
+    regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }
 
 void receive(RealModeRegs& regs, Line* line) {

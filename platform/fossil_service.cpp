@@ -116,7 +116,7 @@ void transmit(RealModeRegs& regs, Line* line) {
         regs.ax = status(line);
         return;
     }
-    const bool room = int14_lines::wait_room(*line);
+    const bool room = line->clear_to_send() || int14_lines::wait_room(*line);
     const bool carrier = line->carrier();
     if (room && carrier) line->write_byte(regs.al());
     regs.ax = status(line, carrier);
@@ -161,6 +161,10 @@ void fossil_service_int14(RealModeRegs& regs) {
         regs.ax = 0;  // no such port: no signature, no status
         return;
     }
+    if (regs.ah() == kFossilTransmit) {  // every byte sent: straight there
+        transmit(regs, int14_lines::line(index));
+        return;
+    }
     FossilPort& port = g_ports[index];
     switch (regs.ah()) {
         case kFossilDeinit:
@@ -198,7 +202,7 @@ Line* line(std::uint16_t port) {
 bool input_waiting(Line& line) {
     static long long last_look = -1;
     static unsigned calls = 0;
-    if (!line.has_buffered_input() && (++calls & 15) == 1) {
+    if ((++calls & 15) == 1 && !line.has_buffered_input()) {
         const long long now = line_clock_ms();
         if (now != last_look) {
             last_look = now;
@@ -216,6 +220,7 @@ static bool can_wait(Line& line) {
 
 // Output stays buffered while there is room, so a byte costs no system call.
 bool wait_room(Line& line) {
+    if (line.clear_to_send()) return true;
     OutputWait wait;
     while (!line.clear_to_send()) {
         line.flush();
