@@ -66,8 +66,17 @@ inline Uart* uart_at(std::uint16_t address) {
     return address < 0x400 ? kUartOfBlock[address >> 3] : nullptr;
 }
 
+// The same for the UARTs attached to their lines: what every access looks
+// up, so that the attach test costs nothing once a UART is attached.
+std::array<Uart*, kBlocks> attached_at{};
+
 int index_of(const Uart& u) {
     return static_cast<int>(&u - uarts.data());
+}
+
+void mark_attached(Uart& u, bool on) {
+    u.attached = on;
+    attached_at[kBases[static_cast<std::size_t>(index_of(u))] / 8] = on ? &u : nullptr;
 }
 
 bool loopback(const Uart& u) {
@@ -150,7 +159,7 @@ void settle_msr(Uart& u) {
 
 // On the first access after power-on or a detach.
 [[gnu::noinline]] void attach(Uart& u) {
-    u.attached = true;
+    mark_attached(u, true);
     u.line = line_for_port(index_of(u) + 1);
     settle_msr(u);
     refresh_irq(u);
@@ -267,7 +276,7 @@ void write_ier(Uart& u, std::uint8_t v) {
 
 // A register read; a read that clears a condition (RBR, IIR on THR empty,
 // LSR errors, MSR deltas) updates the IRQ line, the others change nothing.
-inline std::uint8_t read_reg(Uart& u, int offset) {
+inline std::uint8_t read_reg(Uart& u, unsigned offset) {
     const UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
@@ -291,14 +300,19 @@ inline std::uint8_t read_reg(Uart& u, int offset) {
         }
         case kUartMsr:
             return (r.msr & 0x0F) ? take_msr(u) : r.msr;
-        default:
+        case kUartScr:
             return r.scr;
+        default:
+            __builtin_unreachable();  // offset is address & 7
     }
 }
 
-[[gnu::noinline]] std::uint8_t attach_and_read(Uart& u, int offset) {
-    attach(u);
-    return read_reg(u, offset);
+// An access to a UART not attached yet, or to no UART.
+[[gnu::noinline]] std::uint8_t first_in(std::uint16_t address) {
+    Uart* u = uart_at(address);
+    if (!u) return 0xFF;
+    attach(*u);
+    return read_reg(*u, address & 7u);
 }
 
 [[gnu::noinline]] void write_thr(Uart& u, std::uint8_t v) {
@@ -313,7 +327,7 @@ inline std::uint8_t read_reg(Uart& u, int offset) {
 }
 
 // A register write; only IER, THR and MCR can change what the UART asks for.
-inline void write_reg(Uart& u, int offset, std::uint8_t v) {
+inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
     UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
@@ -344,14 +358,19 @@ inline void write_reg(Uart& u, int offset, std::uint8_t v) {
         case kUartScr:
             r.scr = v;
             return;
+        case kUartLsr:
+        case kUartMsr:
+            return;  // read-only
         default:
-            return;  // LSR and MSR are read-only
+            __builtin_unreachable();  // offset is address & 7
     }
 }
 
-[[gnu::noinline]] void attach_and_write(Uart& u, int offset, std::uint8_t v) {
-    attach(u);
-    write_reg(u, offset, v);
+[[gnu::noinline]] void first_out(std::uint16_t address, std::uint8_t v) {
+    Uart* u = uart_at(address);
+    if (!u) return;
+    attach(*u);
+    write_reg(*u, address & 7u, v);
 }
 
 }  // namespace
@@ -379,7 +398,7 @@ void uart_model_attach(int n, Line* line) {
     if (n < 1 || n > kUartCount) return;
     Uart& u = uarts[static_cast<std::size_t>(n - 1)];
     u.line = line;
-    u.attached = line != nullptr;
+    mark_attached(u, line != nullptr);
     u.applied_divisor = 0;
     u.arrival_known = false;
     u.next_due_ns = kNever;
@@ -426,23 +445,22 @@ bool uart_model_claims(std::uint16_t address) {
 }
 
 std::uint8_t uart_model_in(std::uint16_t address) {
-    Uart* u = uart_at(address);
-    if (!u) return 0xFF;
-    if (!u->attached) [[unlikely]]
-        return attach_and_read(*u, address & 7);
-    return read_reg(*u, address & 7);
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_in(address);
+    return read_reg(*u, address & 7u);
 }
 
 void uart_model_out(std::uint16_t address, std::uint8_t value) {
-    Uart* u = uart_at(address);
-    if (!u) return;
-    if (!u->attached) [[unlikely]]
-        return attach_and_write(*u, address & 7, value);
-    write_reg(*u, address & 7, value);
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_out(address, value);
+    write_reg(*u, address & 7u, value);
 }
 
 void uart_model_reset() {
     uarts = power_on();
+    attached_at.fill(nullptr);
     asking.fill(0);
     uart_steps_to_look = 0;
 }
