@@ -8,8 +8,8 @@
 # local session and with a caller connected through the kit's UART driver.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-share="$build/bin/bench_remote_share"
-download="$build/bin/bench_speedprobe_download"
+share="$build/bench/bench_remote_share"
+download="$build/bench/bench_speedprobe_download"
 for p in "$share" "$download"; do
     [ -x "$p" ] || { echo "missing $p (build the bench targets)"; exit 1; }
 done

@@ -3,21 +3,11 @@
 #include "platform/digi_service.h"
 
 #include "platform/fossil_service.h"
+#include "platform/int14_codes.h"
 #include "platform/line.h"
 
 namespace {
 
-constexpr std::uint8_t kRefused = 0xFF;
-
-// AH: line status.
-constexpr std::uint8_t kDataReady = 0x01;
-constexpr std::uint8_t kThrEmpty = 0x20;
-constexpr std::uint8_t kTxEmpty = 0x40;
-constexpr std::uint8_t kTimedOut = 0x80;
-// AL: modem status.
-constexpr std::uint8_t kCts = 0x10;
-constexpr std::uint8_t kDsr = 0x20;
-constexpr std::uint8_t kDcd = 0x80;
 // What function 05h reads back as the modem control register: DTR, RTS, OUT2.
 constexpr std::uint8_t kMcr = 0x0B;
 
@@ -26,46 +16,55 @@ FarPtr name_text() {
     return text;
 }
 
-std::uint8_t line_status(Line* line) {
+// The two status bytes for a line whose CTS (room below its high-water
+// mark) the caller just looked at, so a byte sent looks at it once.
+std::uint8_t line_status(Line* line, bool room) {
     std::uint8_t ah = 0;
     if (line == nullptr) return ah;
-    if (int14_lines::input_waiting(*line)) ah |= kDataReady;
-    if (line->clear_to_send()) ah |= kThrEmpty | kTxEmpty;
+    if (int14_lines::input_waiting(*line)) ah |= kInt14DataReady;
+    if (room) ah |= kInt14ThrEmpty | kInt14TxEmpty;
     return ah;
 }
 
-std::uint8_t modem_status(Line* line, bool carrier) {
-    if (line == nullptr || !carrier) return 0;
-    return static_cast<std::uint8_t>(kDcd | kDsr | (line->clear_to_send() ? kCts : 0));
+std::uint8_t line_status(Line* line) {
+    return line_status(line, line != nullptr && line->clear_to_send());
 }
 
-std::uint8_t modem_status(Line* line) {
-    return modem_status(line, line != nullptr && line->carrier());
+std::uint8_t modem_status(Line* line, bool carrier, bool room) {
+    if (line == nullptr || !carrier) return 0;
+    return static_cast<std::uint8_t>(kInt14CarrierDetect | kInt14Dsr | (room ? kInt14Cts : 0));
 }
 
 // A caller polling for the transmitter gets the line flushed, with a short
 // pause while it stays full, rather than a busy loop.
 void status(RealModeRegs& regs, Line* line) {
     if (line != nullptr && !line->clear_to_send()) int14_lines::wait_room(*line);
-    regs.set_ax(line_status(line), modem_status(line));
+    const bool carrier = line != nullptr && line->carrier();
+    const bool room = line != nullptr && line->clear_to_send();
+    regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }
 
-// One look at the carrier serves the send and its answer.
+// One look at the carrier and one at CTS serve the send and its answer.
 void send(RealModeRegs& regs, Line* line) {
     const bool carrier = line != nullptr && line->carrier();
+    bool room = line != nullptr && line->clear_to_send();
     if (carrier) {
         line->write_byte(regs.al());
-        if (!line->clear_to_send()) line->flush();
+        room = line->clear_to_send();
+        if (!room) {
+            line->flush();
+            room = line->clear_to_send();
+        }
     }
-    regs.set_ax(line_status(line), modem_status(line, carrier));
+    regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }
 
 void receive(RealModeRegs& regs, Line* line) {
     std::uint8_t byte = 0;
     if (line != nullptr && line->read(&byte, 1) == 1) {
-        regs.set_ax(static_cast<std::uint8_t>(line_status(line) & ~kDataReady), byte);
+        regs.set_ax(static_cast<std::uint8_t>(line_status(line) & ~kInt14DataReady), byte);
     } else {
-        regs.set_ax(kTimedOut, 0);
+        regs.set_ax(kInt14TimedOut, 0);
     }
 }
 
@@ -73,42 +72,42 @@ void receive(RealModeRegs& regs, Line* line) {
 // stand-in without a DigiBoard refuses.
 void driver_info(RealModeRegs& regs) {
     switch (regs.al()) {
-        case 0xFF: {
+        case kDigiInfoName: {
             const FarPtr name = name_text();
             regs.es = name.segment;
             regs.bx = name.offset;
             regs.set_ah(0);
             break;
         }
-        case 0x01:
+        case kDigiInfoVersion:
             regs.ax = kDigiServiceVersion;
             regs.bx = kDigiServiceVersion;
             break;
         default:
-            regs.set_ah(kRefused);
+            regs.set_ah(kDigiRefused);
             break;
     }
 }
 
 void port_function(RealModeRegs& regs, Line* line) {
     switch (regs.ah()) {
-        case 0x01:
+        case kDigiSend:
             send(regs, line);
             break;
-        case 0x02:
+        case kDigiReceive:
             receive(regs, line);
             break;
-        case 0x03:
+        case kDigiStatus:
             status(regs, line);
             break;
-        case 0x05:
+        case kDigiModemControl:
             regs.bx = kMcr;
             regs.set_ah(0);
             break;
-        case 0x0C:
-            regs.set_ah(line == nullptr ? kRefused : 0);
+        case kDigiOpen:
+            regs.set_ah(line == nullptr ? kDigiRefused : 0);
             break;
-        case 0x11:
+        case kDigiDrain:
             if (line != nullptr) int14_lines::drain(*line);
             regs.set_ah(0);
             break;
@@ -123,12 +122,12 @@ void port_function(RealModeRegs& regs, Line* line) {
 }  // namespace
 
 void digi_service_int14(RealModeRegs& regs) {
-    if (regs.ah() == 0x06) {
+    if (regs.ah() == kDigiDriverInfo) {
         driver_info(regs);
         return;
     }
     if (regs.dx >= kDigiServicePorts) {
-        regs.set_ah(kRefused);
+        regs.set_ah(kDigiRefused);
         return;
     }
     port_function(regs, int14_lines::line(regs.dx));

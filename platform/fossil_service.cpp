@@ -7,6 +7,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "platform/int14_codes.h"
 #include "platform/line.h"
 #include "platform/output_wait.h"
 
@@ -20,18 +21,9 @@ struct FossilPort {
 
 std::array<FossilPort, kFossilServicePorts> g_ports;
 
-// Status bits: AH line status, AL modem status.
-constexpr std::uint8_t kInputAvailable = 0x01;
-constexpr std::uint8_t kOutputRoom = 0x20;
-constexpr std::uint8_t kOutputEmpty = 0x40;
-constexpr std::uint8_t kAlwaysSet = 0x08;
-constexpr std::uint8_t kCarrierDetect = 0x80;
-constexpr std::uint8_t kTimedOut = 0x80;
-
-constexpr std::uint16_t kSignature = 0x1954;
 constexpr std::uint8_t kStandardVersion = 5;
 constexpr std::uint8_t kDriverRevision = 1;
-constexpr std::uint8_t kHighestFunction = 0x1B;
+constexpr std::uint8_t kHighestFunction = kFossilDriverInfo;
 constexpr std::uint16_t kBufferSize = 2048;
 constexpr std::uint16_t kRecordSize = 19;
 
@@ -47,11 +39,11 @@ FarPtr ident_text() {
 // one look at the line's carrier, not two.
 std::uint16_t status(Line* line, bool carrier) {
     std::uint8_t ah = 0;
-    std::uint8_t al = kAlwaysSet;
+    std::uint8_t al = kInt14FossilAlwaysSet;
     if (line != nullptr) {
-        if (int14_lines::input_waiting(*line)) ah |= kInputAvailable;
-        if (line->clear_to_send()) ah |= kOutputRoom | kOutputEmpty;
-        if (carrier) al |= kCarrierDetect;
+        if (int14_lines::input_waiting(*line)) ah |= kInt14DataReady;
+        if (line->clear_to_send()) ah |= kInt14ThrEmpty | kInt14TxEmpty;
+        if (carrier) al |= kInt14CarrierDetect;
     }
     return static_cast<std::uint16_t>((ah << 8) | al);
 }
@@ -106,7 +98,7 @@ void initialise(RealModeRegs& regs, FossilPort& port, Line* line) {
         return;
     }
     port.initialised = true;
-    regs.ax = kSignature;
+    regs.ax = kFossilSignature;
     regs.bx = static_cast<std::uint16_t>((kStandardVersion << 8) | kHighestFunction);
 }
 
@@ -115,7 +107,7 @@ void receive(RealModeRegs& regs, Line* line) {
     if (line != nullptr && int14_lines::wait_byte(*line, byte)) {
         regs.set_ax(0, byte);
     } else {
-        regs.set_ax(kTimedOut, 0);
+        regs.set_ax(kInt14TimedOut, 0);
     }
 }
 
@@ -124,7 +116,7 @@ void transmit(RealModeRegs& regs, Line* line) {
         regs.ax = status(line);
         return;
     }
-    const bool room = int14_lines::wait_room(*line);
+    const bool room = line->clear_to_send() || int14_lines::wait_room(*line);
     const bool carrier = line->carrier();
     if (room && carrier) line->write_byte(regs.al());
     regs.ax = status(line, carrier);
@@ -134,26 +126,26 @@ void transmit(RealModeRegs& regs, Line* line) {
 void port_function(RealModeRegs& regs, FossilPort& port, std::uint16_t index) {
     Line* line = int14_lines::line(index);
     switch (regs.ah()) {
-        case 0x00:
+        case kFossilSetSpeed:
             set_line(line, port, regs.al());
             regs.ax = status(line);
             break;
-        case 0x01:
+        case kFossilTransmit:
             transmit(regs, line);
             break;
-        case 0x02:
+        case kFossilReceive:
             receive(regs, line);
             break;
-        case 0x03:
+        case kFossilStatus:
             regs.ax = status(line);
             break;
-        case 0x04:
+        case kFossilInit:
             initialise(regs, port, line);
             break;
-        case 0x08:
+        case kFossilFlushOutput:
             if (line != nullptr) int14_lines::drain(*line);
             break;
-        case 0x0A:
+        case kFossilPurgeInput:
             if (line != nullptr) int14_lines::discard_input(*line);
             break;
         default:
@@ -169,17 +161,21 @@ void fossil_service_int14(RealModeRegs& regs) {
         regs.ax = 0;  // no such port: no signature, no status
         return;
     }
+    if (regs.ah() == kFossilTransmit) {  // every byte sent: straight there
+        transmit(regs, int14_lines::line(index));
+        return;
+    }
     FossilPort& port = g_ports[index];
     switch (regs.ah()) {
-        case 0x05:
+        case kFossilDeinit:
             // The line stays up after de-initialising, as DTR does on a PC.
             if (Line* line = line_if_open(index + 1)) line->flush();
             port.initialised = false;
             break;
-        case 0x09:
+        case kFossilPurgeOutput:
             // A line cannot take back bytes it has queued; they go out.
             break;
-        case 0x1B:
+        case kFossilDriverInfo:
             driver_info(regs, port);
             break;
         default:
@@ -206,7 +202,7 @@ Line* line(std::uint16_t port) {
 bool input_waiting(Line& line) {
     static long long last_look = -1;
     static unsigned calls = 0;
-    if (!line.has_buffered_input() && (++calls & 15) == 1) {
+    if ((++calls & 15) == 1 && !line.has_buffered_input()) {
         const long long now = line_clock_ms();
         if (now != last_look) {
             last_look = now;
@@ -224,6 +220,7 @@ static bool can_wait(Line& line) {
 
 // Output stays buffered while there is room, so a byte costs no system call.
 bool wait_room(Line& line) {
+    if (line.clear_to_send()) return true;
     OutputWait wait;
     while (!line.clear_to_send()) {
         line.flush();

@@ -74,7 +74,8 @@ class Line {
     // The character set was found by the probe of a ,detect line.
     virtual bool charset_detected() const { return false; }
 
-    void write_byte(std::uint8_t b) { write(&b, 1); }
+    // One byte, as the drivers send them; a line may take it a quicker way.
+    virtual void write_byte(std::uint8_t b) { write(&b, 1); }
 };
 
 // Opens a line from a VESTRA_COM<n> value; on failure gives nullptr and sets

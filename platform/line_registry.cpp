@@ -74,16 +74,20 @@ std::string line_value_for_port(int n) {
     return "/dev/ttyS" + std::to_string(n - 1);
 }
 
+// The first ask for port n's line opens it; the stand-ins ask for every byte.
+[[gnu::noinline]] static void open_slot(int n, Slot& s) {
+    s.tried = true;
+    const std::string value = line_value_for_port(n);
+    std::string error;
+    s.line = line_open(value, error);
+    if (!s.line) report_failure(n, value, error);
+}
+
 Line* line_for_port(int n) {
     if (!valid(n)) return nullptr;
     Slot& s = slots[static_cast<std::size_t>(n)];
-    if (!s.tried) {
-        s.tried = true;
-        const std::string value = line_value_for_port(n);
-        std::string error;
-        s.line = line_open(value, error);
-        if (!s.line) report_failure(n, value, error);
-    }
+    if (!s.tried) [[unlikely]]
+        open_slot(n, s);
     return s.line.get();
 }
 

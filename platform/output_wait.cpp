@@ -59,14 +59,11 @@ void output_wait_reset() {
     g_clock = nullptr;
 }
 
-OutputWait::OutputWait(OutputWaitKind kind) : kind_(kind), start_ms_(-1) {}
-
 // The wait ended because the line took enough: the door acts on what it put
 // off. Not after a rule or the door's end ended it, nor inside the door's own
 // handling of a stall.
-OutputWait::~OutputWait() {
-    if (told_stall_ && !ended_ && !g_abandoned && g_in_stall_hook == 0 && g_hook)
-        g_hook(OutputWaitPhase::kMoved);
+void OutputWait::end_stall() {
+    if (!ended_ && !g_abandoned && g_in_stall_hook == 0 && g_hook) g_hook(OutputWaitPhase::kMoved);
 }
 
 // A room wait the door's own stall handling makes ends at once; once the

@@ -52,9 +52,13 @@ enum class OutputWaitKind {
 // One output wait, from its start to its end.
 class OutputWait {
   public:
-    explicit OutputWait(OutputWaitKind kind = OutputWaitKind::kRoom);
+    // Every byte a driver sends makes one; most never wait, so the
+    // constructor and destructor cost nothing until the wait reports a stall.
+    explicit OutputWait(OutputWaitKind kind = OutputWaitKind::kRoom) : kind_(kind) {}
     // A wait that told the door of a stall tells it when output moves on.
-    ~OutputWait();
+    ~OutputWait() {
+        if (told_stall_) end_stall();
+    }
     OutputWait(const OutputWait&) = delete;
     OutputWait& operator=(const OutputWait&) = delete;
 
@@ -64,8 +68,10 @@ class OutputWait {
     bool pass();
 
   private:
+    void end_stall();
+
     OutputWaitKind kind_;
-    long long start_ms_;
+    long long start_ms_ = -1;
     bool told_stall_ = false;
     bool ended_ = false;
 };

@@ -3,17 +3,12 @@
 #include "platform/pic8259.h"
 
 #include <bit>
+#include <cassert>
 
 namespace {
 
-struct Pic {
-    PicState s;
-    std::uint8_t lines = 0;  // current level of the eight IRQ inputs
-    bool read_isr = false;   // OCW3 chose the in-service register
-    int init_words = 0;      // initialisation words still expected on the mask port
-};
-
-Pic chips[2];
+using Pic = pic_model::Chip;
+using pic_model::chips;
 
 constexpr int kCascade = 2;
 
@@ -39,6 +34,7 @@ void chip_command(Pic& p, std::uint8_t value) {
         p.s.irr = 0;
         p.read_isr = false;
         p.init_words = 1 + ((value & 0x02) ? 0 : 1) + (value & 0x01);
+        pic_model::note_requests();
         return;
     }
     if ((value & 0x18) == 0x08) {  // OCW3: register to read
@@ -60,6 +56,7 @@ void chip_mask_write(Pic& p, std::uint8_t value) {
         return;
     }
     p.s.imr = value;
+    pic_model::note_requests();
 }
 
 }  // namespace
@@ -69,27 +66,11 @@ PicState pic_state(int chip) {
 }
 void pic_set_mask(int chip, std::uint8_t imr) {
     chips[chip & 1].s.imr = imr;
-}
-
-void pic_set_irq_line(int irq, bool high) {
-    if (irq < 0 || irq > 15) return;
-    Pic& p = chips[irq >> 3];
-    const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
-    const bool was = (p.lines & bit) != 0;
-    if (high) {
-        p.lines = static_cast<std::uint8_t>(p.lines | bit);
-        if (!was) p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
-    } else {
-        p.lines = static_cast<std::uint8_t>(p.lines & ~bit);
-        p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
-    }
-}
-
-bool pic_any_request() {
-    return ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+    pic_model::note_requests();
 }
 
 int pic_pending_irq() {
+    pic_model::note_requests();
     if (!pic_any_request()) return -1;
     const int slave = chip_candidate(chips[1], 0);
     const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << kCascade : 0);
@@ -97,14 +78,24 @@ int pic_pending_irq() {
     if (master < 0) return -1;
     if (master == kCascade && slave >= 0) return 8 + slave;
     if (master == kCascade) return -1;  // nothing on the slave line
+    // Taken above everything in service on its chip.
+    assert(lowest_bit(chips[0].s.isr) < 0 || lowest_bit(chips[0].s.isr) > master);
     return master;
 }
 
+// The CPU takes only a request that waits, never one already in service
+// (its in-service bit blocks it until the handler's EOI), and a slave IRQ
+// only through the master's cascade input, itself not in service.
 std::uint8_t pic_acknowledge(int irq) {
+    assert(irq >= 0 && irq <= 15);
     Pic& p = chips[irq >> 3];
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
+    assert((p.s.irr & bit) != 0);
+    assert((p.s.isr & bit) == 0);
+    assert(irq < 8 || (chips[0].s.isr & (1 << kCascade)) == 0);
     p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
+    pic_model::note_requests();
     if (irq >= 8) {
         chips[0].s.isr = static_cast<std::uint8_t>(chips[0].s.isr | (1 << kCascade));
         return static_cast<std::uint8_t>(0x70 + (irq - 8));
@@ -128,4 +119,5 @@ void pic_port_out(std::uint16_t address, std::uint8_t value) {
 
 void pic_reset() {
     for (Pic& p : chips) p = Pic{};
+    pic_model::note_requests();
 }

@@ -9,6 +9,9 @@
 // vector bases stay at 08h and 70h). Port 21h/A1h: the mask register.
 // Requests latch on the rising edge of an IRQ line and vanish if the line
 // drops before the CPU takes them, as on the real part.
+//
+// The UARTs drive their IRQ lines and the bus asks for a request on every
+// port access, so those two calls are inline over the chips' state below.
 
 #include <cstdint>
 
@@ -18,15 +21,50 @@ struct PicState {
     std::uint8_t isr = 0;     // in service
 };
 
+namespace pic_model {
+struct Chip {
+    PicState s;
+    std::uint8_t lines = 0;  // current level of the eight IRQ inputs
+    bool read_isr = false;   // OCW3 chose the in-service register
+    int init_words = 0;      // initialisation words still expected on the mask port
+};
+inline Chip chips[2];
+// Some unmasked request may wait: set by every new request, made exact by
+// every change of an IMR, an acknowledge and a look that finds nothing to
+// take, so that the bus's test on each access is one load.
+inline bool requesting = false;
+inline void note_requests() {
+    requesting = ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+}
+}  // namespace pic_model
+
 // Both controllers' state, for tests (0 master, 1 slave).
 PicState pic_state(int chip);
 void pic_set_mask(int chip, std::uint8_t imr);
 
 // Sets the level of IRQ line 0-15 (the devices call this).
-void pic_set_irq_line(int irq, bool high);
+inline void pic_set_irq_line(int irq, bool high) {
+    if (irq < 0 || irq > 15) return;
+    pic_model::Chip& p = pic_model::chips[irq >> 3];
+    const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
+    if (high) {
+        if ((p.lines & bit) == 0) {
+            p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
+            pic_model::requesting = true;
+        }
+        p.lines = static_cast<std::uint8_t>(p.lines | bit);
+    } else {
+        p.lines = static_cast<std::uint8_t>(p.lines & ~bit);
+        p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
+    }
+}
 
-// Some unmasked request waits on either controller (a cheap first test).
-bool pic_any_request();
+// Some unmasked request may wait on either controller (a cheap first test:
+// pic_pending_irq gives the answer).
+inline bool pic_any_request() {
+    return pic_model::requesting;
+}
+
 // The IRQ (0-15) the CPU would take now, or -1: the highest-priority
 // unmasked request above everything in service.
 int pic_pending_irq();

@@ -24,17 +24,14 @@ std::array<InterruptHandler, 256> default_vectors() {
 }
 
 std::array<InterruptHandler, 256> vectors = default_vectors();
-bool interrupt_flag = true;
 bool delivering = false;
 
-bool is_pic(std::uint16_t address) {
-    return address == 0x20 || address == 0x21 || address == 0xA0 || address == 0xA1;
-}
+}  // namespace
 
 // Takes every pending IRQ the controllers let through, calling its handler
 // with interrupts disabled as the CPU does, and returning as an iret would.
-void deliver() {
-    if (!interrupt_flag || delivering || !pic_any_request()) return;
+void port_bus::deliver() {
+    if (!interrupt_flag || delivering) return;
     delivering = true;
     for (int round = 0; round < kMaxDeliveries; ++round) {
         const int irq = pic_pending_irq();  // the UARTs keep their IRQ lines current
@@ -49,38 +46,6 @@ void deliver() {
         interrupt_flag = true;
     }
     delivering = false;
-}
-
-}  // namespace
-
-std::uint8_t port_in(std::uint16_t address) {
-    uart_model_tick();
-    const std::uint8_t value = is_pic(address) ? pic_port_in(address) : uart_model_in(address);
-    deliver();
-    return value;
-}
-
-void port_out(std::uint16_t address, std::uint8_t value) {
-    uart_model_tick();
-    if (is_pic(address))
-        pic_port_out(address, value);
-    else
-        uart_model_out(address, value);
-    deliver();
-}
-
-void cpu_cli() {
-    interrupt_flag = false;
-}
-
-void cpu_sti() {
-    interrupt_flag = true;
-    uart_model_tick();
-    deliver();
-}
-
-bool cpu_interrupts_enabled() {
-    return interrupt_flag;
 }
 
 InterruptHandler get_int_vector(std::uint8_t vector) {
@@ -101,18 +66,18 @@ void hw_idle() {
     lines_flush_all();
     lines_wait_output(1);
     uart_model_step(true);
-    deliver();
+    port_bus::deliver_if_pending();
 }
 
 void hw_service() {
     uart_model_step(false);
-    deliver();
+    port_bus::deliver_if_pending();
 }
 
 void hw_reset() {
     uart_model_reset();
     pic_reset();
     vectors = default_vectors();
-    interrupt_flag = true;
+    port_bus::interrupt_flag = true;
     delivering = false;
 }

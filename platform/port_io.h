@@ -10,15 +10,56 @@
 
 #include <cstdint>
 
+#include "platform/pic8259.h"
+#include "platform/uart16550.h"
+
 using InterruptHandler = void (*)();
 
-std::uint8_t port_in(std::uint16_t address);
-void port_out(std::uint16_t address, std::uint8_t value);
+namespace port_bus {
+inline bool interrupt_flag = true;
+// Calls the handlers of the pending IRQs (the flag is set and some
+// unmasked request waits).
+void deliver();
+// The two controllers answer at 20h/21h and A0h/A1h.
+inline bool is_pic(std::uint16_t address) {
+    return (address & 0xFF7E) == 0x20;
+}
+inline void deliver_if_pending() {
+    if (interrupt_flag && pic_any_request()) deliver();
+}
+}  // namespace port_bus
+
+// A driver makes a dozen of these per byte it sends: inline, so that an
+// access costs one call into the device it reaches.
+inline std::uint8_t port_in(std::uint16_t address) {
+    uart_model_tick();
+    const std::uint8_t value =
+        port_bus::is_pic(address) ? pic_port_in(address) : uart_model_in(address);
+    port_bus::deliver_if_pending();
+    return value;
+}
+
+inline void port_out(std::uint16_t address, std::uint8_t value) {
+    uart_model_tick();
+    if (port_bus::is_pic(address))
+        pic_port_out(address, value);
+    else
+        uart_model_out(address, value);
+    port_bus::deliver_if_pending();
+}
 
 // The CPU's interrupt flag.
-void cpu_cli();
-void cpu_sti();
-bool cpu_interrupts_enabled();
+inline void cpu_cli() {
+    port_bus::interrupt_flag = false;
+}
+inline void cpu_sti() {
+    port_bus::interrupt_flag = true;
+    uart_model_tick();
+    port_bus::deliver_if_pending();
+}
+inline bool cpu_interrupts_enabled() {
+    return port_bus::interrupt_flag;
+}
 
 // The 256 interrupt vectors. At start the hardware IRQ vectors (08h-0Fh,
 // 70h-77h) hold bios_default_irq_handler and the rest are empty (nullptr).

@@ -51,61 +51,60 @@ std::array<Uart, kUartCount> power_on() {
 }
 
 std::array<Uart, kUartCount> uarts = power_on();
-std::uint16_t irq_driven = 0;  // IRQ lines the UARTs drive high, one bit each
 std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
 
-Uart* uart_at(std::uint16_t address) {
-    switch (address & 0xFFF8) {
-        case 0x3F8:
-            return &uarts[0];
-        case 0x2F8:
-            return &uarts[1];
-        case 0x3E8:
-            return &uarts[2];
-        case 0x2E8:
-            return &uarts[3];
-        default:
-            return nullptr;
-    }
+// The UART that decodes each block of eight addresses below 400h (the PC's
+// I/O space), nullptr where none does.
+constexpr std::size_t kBlocks = 0x400 / 8;
+const std::array<Uart*, kBlocks> kUartOfBlock = [] {
+    std::array<Uart*, kBlocks> t{};
+    for (std::size_t i = 0; i < kBases.size(); ++i) t[kBases[i] / 8] = &uarts[i];
+    return t;
+}();
+
+inline Uart* uart_at(std::uint16_t address) {
+    return address < 0x400 ? kUartOfBlock[address >> 3] : nullptr;
 }
+
+// The same for the UARTs attached to their lines: what every access looks
+// up, so that the attach test costs nothing once a UART is attached.
+std::array<Uart*, kBlocks> attached_at{};
 
 int index_of(const Uart& u) {
     return static_cast<int>(&u - uarts.data());
 }
 
-void settle_msr(Uart& u);
-
-void attach(Uart& u) {
-    if (u.attached) return;
-    u.attached = true;
-    u.line = line_for_port(index_of(u) + 1);
-    settle_msr(u);
+void mark_attached(Uart& u, bool on) {
+    u.attached = on;
+    attached_at[kBases[static_cast<std::size_t>(index_of(u))] / 8] = on ? &u : nullptr;
 }
 
 bool loopback(const Uart& u) {
     return (u.r.mcr & kMcrLoop) != 0;
 }
 
-// The source the IIR reports, highest priority first; 1 when none.
+// The IIR value of each set of enabled, pending sources (IER bit order:
+// received data, THR empty, line status, modem status), highest priority
+// first: line status 6, received data 4, THR empty 2, modem status 0; 1 none.
+constexpr std::array<std::uint8_t, 16> kIidOf = [] {
+    std::array<std::uint8_t, 16> t{};
+    for (unsigned m = 0; m < 16; ++m)
+        t[m] = (m & 4) ? 6 : (m & 1) ? 4 : (m & 2) ? 2 : (m & 8) ? 0 : 1;
+    return t;
+}();
+
 inline std::uint8_t interrupt_id(const Uart& u) {
     const UartRegisters& r = u.r;
-    if ((r.ier & 0x04) && (r.lsr & 0x1E)) return 6;
-    if ((r.ier & 0x01) && r.rbr_full) return 4;
-    if ((r.ier & 0x02) && r.thre_pending) return 2;
-    if ((r.ier & 0x08) && (r.msr & 0x0F)) return 0;
-    return 1;
+    const unsigned pending = (r.rbr_full ? 0x01u : 0u) | (r.thre_pending ? 0x02u : 0u) |
+                             ((r.lsr & 0x1E) ? 0x04u : 0u) | ((r.msr & 0x0F) ? 0x08u : 0u);
+    return kIidOf[pending & r.ier];
 }
 
 // Drives one IRQ line from every UART wired to it, after one of them
-// started or stopped asserting it.
+// started or stopped asserting it: the line is high while any asserts it.
 void drive_irq(int irq, bool asserting) {
     int& n = asking[static_cast<std::size_t>(irq)];
-    n += asserting ? 1 : -1;
-    const bool high = n > 0;
-    const auto bit = static_cast<std::uint16_t>(1u << irq);
-    if (((irq_driven & bit) != 0) == high) return;
-    irq_driven = static_cast<std::uint16_t>(high ? irq_driven | bit : irq_driven & ~bit);
-    pic_set_irq_line(irq, high);
+    if (asserting ? n++ == 0 : --n == 0) pic_set_irq_line(irq, asserting);
 }
 
 // After anything that may change what the UART asks for: only a change
@@ -158,6 +157,14 @@ void settle_msr(Uart& u) {
     u.r.msr &= 0xF0;
 }
 
+// On the first access after power-on or a detach.
+[[gnu::noinline]] void attach(Uart& u) {
+    mark_attached(u, true);
+    u.line = line_for_port(index_of(u) + 1);
+    settle_msr(u);
+    refresh_irq(u);
+}
+
 long long char_ns(const Uart& u) {
     const long long divisor = u.r.divisor == 0 ? 1 : u.r.divisor;
     return u.line && u.line->is_serial_device() ? divisor * kCharNsPerDivisor : kCharNsPerDivisor;
@@ -204,7 +211,7 @@ void look(Uart& u, bool force) {
     refresh_irq(u);
 }
 
-void apply_line_settings(Uart& u) {
+[[gnu::noinline]] void apply_line_settings(Uart& u) {
     if (!u.line || u.r.divisor == 0) return;
     if (u.r.divisor == u.applied_divisor && u.r.lcr == u.applied_lcr) return;
     u.applied_divisor = u.r.divisor;
@@ -214,15 +221,18 @@ void apply_line_settings(Uart& u) {
     u.line->set_speed(115200 / u.r.divisor, (u.r.lcr & 3) + 5, parity, (u.r.lcr & 4) ? 2 : 1);
 }
 
-void transmit(Uart& u, std::uint8_t b) {
+inline void transmit(Uart& u, std::uint8_t b) {
     if (loopback(u)) {
         if (u.r.rbr_full) u.r.lsr |= 0x02;  // overrun
         u.r.rbr = b;
         u.r.rbr_full = true;
     } else if (u.line) {
         u.line->write_byte(b);
-        u.cts = u.dcd && u.line->clear_to_send();  // the queue may have crossed its mark
-        apply_inputs(u);
+        const bool cts = u.dcd && u.line->clear_to_send();  // the queue may have crossed its mark
+        if (cts != u.cts) {
+            u.cts = cts;
+            apply_inputs(u);
+        }
     }
     u.r.thre_pending = (u.r.ier & 0x02) != 0;  // sent at once: THR is empty again
 }
@@ -235,23 +245,49 @@ void write_ier(Uart& u, std::uint8_t v) {
     if (!(v & 0x02)) u.r.thre_pending = false;
 }
 
-std::uint8_t read_reg(Uart& u, int offset) {
-    UartRegisters& r = u.r;
+// What a read clears, out of the way of the reads that clear nothing (each
+// is a tail call there, so a plain read saves no registers).
+[[gnu::noinline]] std::uint8_t take_rbr(Uart& u) {
+    const std::uint8_t v = u.r.rbr;
+    u.r.rbr_full = false;
+    receive(u, false);  // the next byte already due follows at once
+    refresh_irq(u);
+    return v;
+}
+
+[[gnu::noinline]] std::uint8_t take_thre(Uart& u, std::uint8_t iir) {
+    u.r.thre_pending = false;
+    refresh_irq(u);
+    return iir;
+}
+
+[[gnu::noinline]] std::uint8_t take_lsr(Uart& u, std::uint8_t lsr) {
+    u.r.lsr = 0;  // the error bits
+    refresh_irq(u);
+    return lsr;
+}
+
+[[gnu::noinline]] std::uint8_t take_msr(Uart& u) {
+    const std::uint8_t v = u.r.msr;
+    u.r.msr &= 0xF0;  // the deltas
+    refresh_irq(u);
+    return v;
+}
+
+// A register read; a read that clears a condition (RBR, IIR on THR empty,
+// LSR errors, MSR deltas) updates the IRQ line, the others change nothing.
+inline std::uint8_t read_reg(Uart& u, unsigned offset) {
+    const UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
-        case kUartRbr: {
-            if (dlab) return static_cast<std::uint8_t>(r.divisor & 0xFF);
-            const std::uint8_t v = r.rbr;
-            r.rbr_full = false;
-            receive(u, false);  // the next byte already due follows at once
-            return v;
-        }
+        case kUartRbr:
+            return dlab ? static_cast<std::uint8_t>(r.divisor & 0xFF) : take_rbr(u);
         case kUartIer:
             return dlab ? static_cast<std::uint8_t>(r.divisor >> 8) : r.ier;
         case kUartIir: {
             const std::uint8_t id = interrupt_id(u);
-            if (id == 2) r.thre_pending = false;
-            return static_cast<std::uint8_t>(id | ((r.fcr & 1) ? 0xC0 : 0));
+            const auto v = static_cast<std::uint8_t>(id | ((r.fcr & 1) ? 0xC0 : 0));
+            return id == 2 ? take_thre(u, v) : v;
         }
         case kUartLcr:
             return r.lcr;
@@ -260,20 +296,38 @@ std::uint8_t read_reg(Uart& u, int offset) {
         case kUartLsr: {
             const auto v = static_cast<std::uint8_t>(r.lsr | kLsrThrEmpty | kLsrTxEmpty |
                                                      (r.rbr_full ? kLsrDataReady : 0));
-            r.lsr = 0;  // reading clears the error bits
-            return v;
+            return r.lsr != 0 ? take_lsr(u, v) : v;
         }
-        case kUartMsr: {
-            const std::uint8_t v = r.msr;
-            r.msr &= 0xF0;
-            return v;
-        }
-        default:
+        case kUartMsr:
+            return (r.msr & 0x0F) ? take_msr(u) : r.msr;
+        case kUartScr:
             return r.scr;
+        default:
+            __builtin_unreachable();  // offset is address & 7
     }
 }
 
-void write_reg(Uart& u, int offset, std::uint8_t v) {
+// An access to a UART not attached yet, or to no UART.
+[[gnu::noinline]] std::uint8_t first_in(std::uint16_t address) {
+    Uart* u = uart_at(address);
+    if (!u) return 0xFF;
+    attach(*u);
+    return read_reg(*u, address & 7u);
+}
+
+[[gnu::noinline]] void write_thr(Uart& u, std::uint8_t v) {
+    transmit(u, v);
+    refresh_irq(u);
+}
+
+[[gnu::noinline]] void write_mcr(Uart& u, std::uint8_t v) {
+    u.r.mcr = static_cast<std::uint8_t>(v & 0x1F);
+    update_msr(u);
+    refresh_irq(u);
+}
+
+// A register write; only IER, THR and MCR can change what the UART asks for.
+inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
     UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
@@ -281,31 +335,42 @@ void write_reg(Uart& u, int offset, std::uint8_t v) {
             if (dlab)
                 r.divisor = static_cast<std::uint16_t>((r.divisor & 0xFF00) | v);
             else
-                transmit(u, v);
-            break;
+                write_thr(u, v);
+            return;
         case kUartIer:
-            if (dlab)
+            if (dlab) {
                 r.divisor = static_cast<std::uint16_t>((r.divisor & 0x00FF) | (v << 8));
-            else
-                write_ier(u, v);
-            break;
+                return;
+            }
+            write_ier(u, v);
+            refresh_irq(u);
+            return;
         case kUartIir:
             r.fcr = static_cast<std::uint8_t>(v & 0xC9);
-            break;
+            return;
         case kUartLcr:
             r.lcr = v;
             if (!(v & 0x80)) apply_line_settings(u);
-            break;
+            return;
         case kUartMcr:
-            r.mcr = static_cast<std::uint8_t>(v & 0x1F);
-            update_msr(u);
-            break;
+            write_mcr(u, v);
+            return;
         case kUartScr:
             r.scr = v;
-            break;
+            return;
+        case kUartLsr:
+        case kUartMsr:
+            return;  // read-only
         default:
-            break;  // LSR and MSR are read-only
+            __builtin_unreachable();  // offset is address & 7
     }
+}
+
+[[gnu::noinline]] void first_out(std::uint16_t address, std::uint8_t v) {
+    Uart* u = uart_at(address);
+    if (!u) return;
+    attach(*u);
+    write_reg(*u, address & 7u, v);
 }
 
 }  // namespace
@@ -333,7 +398,7 @@ void uart_model_attach(int n, Line* line) {
     if (n < 1 || n > kUartCount) return;
     Uart& u = uarts[static_cast<std::size_t>(n - 1)];
     u.line = line;
-    u.attached = line != nullptr;
+    mark_attached(u, line != nullptr);
     u.applied_divisor = 0;
     u.arrival_known = false;
     u.next_due_ns = kNever;
@@ -349,20 +414,14 @@ void uart_model_set_clock(UartClock clock) {
 
 // Every line from scratch (a UART rewired, the machine reset).
 void uart_model_update_irqs() {
-    std::uint16_t level = 0;
+    const std::array<int, 16> was = asking;
     asking.fill(0);
     for (Uart& u : uarts) {
         u.asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
-        if (u.asserting) {
-            level = static_cast<std::uint16_t>(level | (1u << u.irq));
-            ++asking[static_cast<std::size_t>(u.irq)];
-        }
+        if (u.asserting) ++asking[static_cast<std::size_t>(u.irq)];
     }
-    const auto changed = static_cast<std::uint16_t>(level ^ irq_driven);
-    if (changed == 0) return;
-    irq_driven = level;
-    for (int i = 0; i < 16; ++i)
-        if (changed & (1u << i)) pic_set_irq_line(i, (level & (1u << i)) != 0);
+    for (std::size_t i = 0; i < asking.size(); ++i)
+        if ((was[i] > 0) != (asking[i] > 0)) pic_set_irq_line(static_cast<int>(i), asking[i] > 0);
 }
 
 int uart_steps_to_look = 0;
@@ -386,28 +445,22 @@ bool uart_model_claims(std::uint16_t address) {
 }
 
 std::uint8_t uart_model_in(std::uint16_t address) {
-    Uart* u = uart_at(address);
-    if (!u) return 0xFF;
-    attach(*u);
-    const int offset = address & 7;
-    const std::uint8_t v = read_reg(*u, offset);
-    // Only reading RBR, IIR, LSR and MSR clears a condition.
-    if (offset == kUartRbr || offset == kUartIir || offset == kUartLsr || offset == kUartMsr)
-        refresh_irq(*u);
-    return v;
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_in(address);
+    return read_reg(*u, address & 7u);
 }
 
 void uart_model_out(std::uint16_t address, std::uint8_t value) {
-    Uart* u = uart_at(address);
-    if (!u) return;
-    attach(*u);
-    write_reg(*u, address & 7, value);
-    refresh_irq(*u);
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_out(address, value);
+    write_reg(*u, address & 7u, value);
 }
 
 void uart_model_reset() {
     uarts = power_on();
-    irq_driven = 0;
+    attached_at.fill(nullptr);
     asking.fill(0);
     uart_steps_to_look = 0;
 }

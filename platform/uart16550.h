@@ -29,7 +29,7 @@
 class Line;
 
 // Steps between two looks at the clock and the lines.
-inline constexpr int kUartStepsPerLook = 64;
+inline constexpr int kUartStepsPerLook = 256;
 
 // The model's clock, in nanoseconds of a monotonic time line.
 using UartClock = long long (*)();

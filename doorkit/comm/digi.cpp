@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/digi_service.h"
+#include "platform/int14_codes.h"
 
 std::uint16_t digi_port = 0;
 bool digi_tx_ready = false;
@@ -12,17 +13,6 @@ bool digi_tx_ready = false;
 namespace {
 
 Int14Service g_service;
-
-// The answer that refuses a request.
-constexpr std::uint8_t kRefused = 0xFF;
-
-// AH bits of a status, send or receive answer.
-constexpr std::uint8_t kDataReady = 0x01;
-constexpr std::uint8_t kTxEmpty = 0x20;
-constexpr std::uint8_t kReceiveErrors = 0x80 | 0x08 | 0x04 | 0x02;
-
-// AL bit of a status answer.
-constexpr std::uint8_t kCarrierDetect = 0x80;
 
 // The longest driver name the kit takes.
 constexpr std::uint16_t kNameMax = 8;
@@ -58,49 +48,49 @@ void digi_set_service(Int14Service service) {
 // The port is usable unless the driver refuses it; the other two calls are
 // made either way.
 bool digi_open() {
-    const bool accepted = digi_call(0x0C).ah() != kRefused;
-    digi_call_al(0xF4, 0x00);
-    digi_call_al(0x05, 0x00);
+    const bool accepted = digi_call(kDigiOpen).ah() != kDigiRefused;
+    digi_call_al(kDigiPortOptions, 0x00);
+    digi_call_al(kDigiModemControl, 0x00);
     digi_tx_ready = false;
     return accepted;
 }
 
 bool digi_char_ready() {
-    return (digi_call(0x03).ah() & kDataReady) != 0;
+    return (digi_call(kDigiStatus).ah() & kInt14DataReady) != 0;
 }
 
 bool digi_carrier() {
-    const RealModeRegs answer = digi_call(0x03);
-    digi_tx_ready = (answer.ah() & kTxEmpty) != 0;
-    return (answer.al() & kCarrierDetect) != 0;
+    const RealModeRegs answer = digi_call(kDigiStatus);
+    digi_tx_ready = (answer.ah() & kInt14ThrEmpty) != 0;
+    return (answer.al() & kInt14CarrierDetect) != 0;
 }
 
-// The same call as digi_call_al(01h, byte), with the registers in place: it
+// The same call as digi_call_al(kDigiSend, byte), with the registers in place: it
 // runs for every byte sent, and copying the answer back costs more than the call.
 void digi_send(std::uint8_t byte) {
     RealModeRegs regs;
-    regs.ax = static_cast<std::uint16_t>(0x0100 | byte);
+    regs.ax = static_cast<std::uint16_t>((kDigiSend << 8) | byte);
     regs.dx = digi_port;
     dispatch(regs);
-    digi_tx_ready = (regs.ah() & kTxEmpty) != 0;
+    digi_tx_ready = (regs.ah() & kInt14ThrEmpty) != 0;
 }
 
 // A byte that came with a time-out, framing, parity or overrun error is dropped.
 bool digi_receive(std::uint8_t& byte) {
     byte = 0;
     if (!digi_char_ready()) return false;
-    const RealModeRegs answer = digi_call(0x02);
-    if ((answer.ah() & kReceiveErrors) != 0) return false;
+    const RealModeRegs answer = digi_call(kDigiReceive);
+    if ((answer.ah() & kInt14ReceiveErrors) != 0) return false;
     byte = answer.al();
     return true;
 }
 
 void digi_set_speed() {
-    digi_call(0x09);
+    digi_call(kDigiSetSpeed);
 }
 
 void digi_drain() {
-    digi_call(0x11);
+    digi_call(kDigiDrain);
 }
 
 // Name, version and board type, joined as the start-up report shows them.
@@ -109,19 +99,19 @@ std::string digi_version_text() {
     std::string middle;
     std::string board;
     std::string tail = " ";
-    const RealModeRegs named = digi_call_al(0x06, 0xFF);
+    const RealModeRegs named = digi_call_al(kDigiDriverInfo, kDigiInfoName);
     // A refused name request carries no pointer worth following.
     const FarPtr name_at{named.es, named.bx};
-    if (named.ah() != kRefused && !name_at.is_null()) {
+    if (named.ah() != kDigiRefused && !name_at.is_null()) {
         name = realmode_read_text(name_at, kNameMax);
     }
-    const RealModeRegs version = digi_call_al(0x06, 0x01);
-    if (version.ah() != kRefused) {
+    const RealModeRegs version = digi_call_al(kDigiDriverInfo, kDigiInfoVersion);
+    if (version.ah() != kDigiRefused) {
         middle = " Version[" + std::to_string(version.bx) + "] : ";
         tail = std::to_string(version.ax);
     }
-    const RealModeRegs typed = digi_call_al(0x06, 0x02);
-    if (typed.ah() != kRefused) {
+    const RealModeRegs typed = digi_call_al(kDigiDriverInfo, kDigiInfoBoard);
+    if (typed.ah() != kDigiRefused) {
         const std::uint8_t type = typed.al();
         board =
             type >= 1 && type <= 5 ? std::string(digi_board_names[type - 1]) : std::to_string(type);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/fossil_service.h"
+#include "platform/int14_codes.h"
 
 std::uint16_t fossil_port = 0;
 
@@ -68,47 +69,47 @@ void fossil_set_service(Int14Service service) {
 }
 
 bool fossil_init() {
-    return fossil_call(0x04).ax == 0x1954;
+    return fossil_call(kFossilInit).ax == kFossilSignature;
 }
 
 void fossil_deinit() {
-    fossil_call(0x05);
+    fossil_call(kFossilDeinit);
 }
 
-// The same call as fossil_call(01h), with the registers in place: it runs
+// The same call as fossil_call(kFossilTransmit), with the registers in place: it runs
 // for every byte sent, and copying the answer back costs more than the call.
 void fossil_send(std::uint8_t byte) {
     RealModeRegs regs;
-    regs.ax = static_cast<std::uint16_t>(0x0100 | byte);
+    regs.ax = static_cast<std::uint16_t>((kFossilTransmit << 8) | byte);
     regs.dx = fossil_port;
     dispatch(regs);
 }
 
 bool fossil_char_ready() {
-    return (fossil_call(0x03).ah() & 0x01) != 0;
+    return (fossil_call(kFossilStatus).ah() & kInt14DataReady) != 0;
 }
 
 bool fossil_carrier() {
-    return (fossil_call(0x03).al() & 0x80) != 0;
+    return (fossil_call(kFossilStatus).al() & kInt14CarrierDetect) != 0;
 }
 
 bool fossil_receive(std::uint8_t& byte) {
     byte = 0;
-    if ((fossil_call(0x03).ah() & 0x01) == 0) return false;
-    byte = fossil_call(0x02).al();
+    if ((fossil_call(kFossilStatus).ah() & kInt14DataReady) == 0) return false;
+    byte = fossil_call(kFossilReceive).al();
     return true;
 }
 
 void fossil_flush_output() {
-    fossil_call(0x08);
+    fossil_call(kFossilFlushOutput);
 }
 
 void fossil_purge_output() {
-    fossil_call(0x09);
+    fossil_call(kFossilPurgeOutput);
 }
 
 void fossil_purge_input() {
-    fossil_call(0x0A);
+    fossil_call(kFossilPurgeInput);
 }
 
 std::uint8_t fossil_speed_code(std::int32_t speed) {
@@ -121,7 +122,7 @@ std::uint8_t fossil_speed_code(std::int32_t speed) {
 void fossil_set_speed(std::int32_t speed) {
     RealModeRegs regs;
     regs.set_al(static_cast<std::uint8_t>(fossil_speed_code(speed) + kLine8N1));
-    fossil_call(0x00, regs);
+    fossil_call(kFossilSetSpeed, regs);
 }
 
 // BNU keeps the standard codes up to 38400 and has its own above, where it
@@ -135,7 +136,7 @@ void fossil_set_speed_bnu(std::int32_t speed) {
         regs.cx = kBnuHighSpeed;
     }
     regs.set_al(static_cast<std::uint8_t>(code + kLine8N1));
-    fossil_call(0x00, regs);
+    fossil_call(kFossilSetSpeed, regs);
 }
 
 void fossil_driver_info(FossilCounts& counts, CountedString<255>& identification) {
@@ -144,7 +145,7 @@ void fossil_driver_info(FossilCounts& counts, CountedString<255>& identification
     regs.cx = kFossilInfoSize;
     regs.es = record.segment;
     regs.di = record.offset;
-    fossil_call(0x1B, regs);
+    fossil_call(kFossilDriverInfo, regs);
     counts.input_size = record_word(record, kFossilInfoInputSize);
     counts.input_free = record_word(record, kFossilInfoInputFree);
     counts.output_size = record_word(record, kFossilInfoOutputSize);

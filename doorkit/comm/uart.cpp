@@ -88,6 +88,7 @@ void empty_buffers(UartPort& p) {
     cpu_cli();
     p.rx_in = p.rx_out = p.tx_in = p.tx_out = 0;
     p.flags = RX_EMPTY | TX_EMPTY;
+    assert_rings(p);
     clear_conditions(p);
     cpu_sti();
 }
@@ -112,6 +113,7 @@ bool uart_open(std::uint8_t port, std::uint16_t rx_size, std::uint16_t tx_size) 
     p.rx_buffer.assign(rx_size, 0);
     p.tx_buffer.assign(tx_size, 0);
     p.is_open = true;
+    assert_rings(p);  // a close leaves the indices at 0 and the rings empty
     cpu_sti();
     return true;
 }
@@ -194,6 +196,7 @@ void uart_close(std::uint8_t port) {
     // otherwise have the handler chase indices past the new buffers' ends.
     p.rx_in = p.rx_out = p.tx_in = p.tx_out = 0;
     p.flags = RX_EMPTY | TX_EMPTY;
+    assert_rings(p);
     cpu_sti();
 }
 
@@ -228,6 +231,7 @@ std::uint8_t uart_read_char(std::uint8_t port) {
         p.flags &= static_cast<std::uint8_t>(~RX_FULL);
         if (p.rx_out == p.rx_in) p.flags |= RX_EMPTY;
     }
+    assert_rings(p);
     cpu_sti();
     return byte;
 }
@@ -238,7 +242,7 @@ std::uint8_t uart_read_char(std::uint8_t port) {
 void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     UartPort& p = uart_ports[port];
-    UartTxWatch watch(port);
+    UartTxWatch watch(port, p.tx_out);
     while ((p.flags & TX_FULL) != 0) {
         if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();
@@ -248,6 +252,7 @@ void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
     p.tx_buffer[p.tx_in] = byte;
     if (p.tx_in == p.tx_out) p.flags |= TX_FULL;
     p.flags &= static_cast<std::uint8_t>(~TX_EMPTY);
+    assert_rings(p);
     reg_out(p, IER, static_cast<std::uint8_t>(reg_in(p, IER) | kIerTxEmpty));
     cpu_sti();
 }
@@ -257,7 +262,7 @@ void uart_write_char_wait(std::uint8_t port, std::uint8_t byte) {
 void uart_drain(std::uint8_t port) {
     if (!valid(port) || !uart_ports[port].is_open) return;
     const UartPort& p = uart_ports[port];
-    UartTxWatch watch(port);
+    UartTxWatch watch(port, p.tx_out);
     while ((p.flags & TX_EMPTY) == 0 || (reg_in(p, IER) & kIerTxEmpty) != 0) {
         if (!uart_carrier(port) || watch.stalled()) return;
         hw_idle();

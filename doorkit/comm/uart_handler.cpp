@@ -26,6 +26,7 @@ void serve_received(UartPort& p) {
         p.rx_buffer[p.rx_in] = byte;
         if (p.rx_in == p.rx_out) p.flags |= RX_FULL;
     }
+    assert_rings(p);
     rearm_transmit(p);
 }
 
@@ -47,6 +48,7 @@ void serve_transmit(UartPort& p) {
         if (p.tx_out == p.tx_in) p.flags |= TX_EMPTY;
     }
     p.flags &= static_cast<std::uint8_t>(~TX_FULL);
+    assert_rings(p);
     serve_modem(p);
 }
 

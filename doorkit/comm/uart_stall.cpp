@@ -22,8 +22,6 @@ std::array<int, kUartPorts + 1> stalled_at = [] {
 
 }  // namespace
 
-UartTxWatch::UartTxWatch(std::uint8_t port) : port_(port), last_out_(uart_ports[port].tx_out) {}
-
 // The clock is read only once the wait really waits: most waits never do,
 // and a byte's cost must not include a clock read.
 bool UartTxWatch::stalled() {

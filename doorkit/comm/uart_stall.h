@@ -11,10 +11,11 @@
 
 inline constexpr long long kUartStallMs = 3000;
 
-// One wait of the driver: constructed when the wait starts.
+// One wait of the driver: constructed when the wait starts, with the
+// port's transmit index then (every byte sent makes one, so it is inline).
 class UartTxWatch {
   public:
-    explicit UartTxWatch(std::uint8_t port);
+    UartTxWatch(std::uint8_t port, std::uint16_t tx_out) : port_(port), last_out_(tx_out) {}
     // The transmitter has taken nothing for too long; also pauses briefly
     // once it has been still for a moment, so a stalled wait costs no CPU.
     bool stalled();

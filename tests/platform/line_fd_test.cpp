@@ -200,6 +200,35 @@ TEST(LineSocketPair, ByteWritesArriveInOrderAfterAFlush) {
     ::close(sv[1]);
 }
 
+// The drivers send a byte at a time: on every kind of line that gives the
+// caller what one block write of the same bytes gives (telnet doubling of
+// FFh, UTF-8 translation), including an FFh that finds bytes already queued.
+TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
+    const std::string text =
+        "ab\xff\xb0"
+        "c\xff\xff";
+    for (const char* suffix : {"", ",raw", ",utf8", ",raw,utf8"}) {
+        SCOPED_TRACE(suffix);
+        std::string wire[2];
+        for (int bytewise = 0; bytewise < 2; ++bytewise) {
+            int sv[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+            auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
+            ASSERT_TRUE(line);
+            if (bytewise)
+                for (const char c : text) line->write_byte(static_cast<std::uint8_t>(c));
+            else
+                write_text(*line, text);
+            line->flush();
+            wire[bytewise] = drain(sv[1], text.size(), 200);
+            ::close(sv[1]);
+            line->close();
+        }
+        EXPECT_EQ(wire[1], wire[0]);
+        EXPECT_GE(wire[0].size(), text.size());
+    }
+}
+
 TEST(LineSocketPair, FullSocketDropsCtsUntilThePeerReads) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
