@@ -9,12 +9,16 @@ for target in "$dir"/fuzz_*; do
   name=$(basename "$target")
   corpus=$(mktemp -d)
   [ -d "$here/seeds/$name" ] && cp -r "$here/seeds/$name/." "$corpus/"
+  # Each target runs in a scratch directory of its own, so that a file an
+  # input makes the code under test create never lands in the tree.
+  scratch=$(mktemp -d)
   echo "== $name ($seconds s)"
-  if ! "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 "$corpus" 2>"$corpus.log"; then
+  if ! (cd "$scratch" && "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+          "$corpus" 2>"$corpus.log"); then
     tail -n 40 "$corpus.log"; status=1
   else
     grep -E '^#[0-9]+.*(DONE|pulse)' "$corpus.log" | tail -n 1 || true
   fi
-  rm -rf "$corpus" "$corpus.log"
+  rm -rf "$corpus" "$corpus.log" "$scratch"
 done
 exit $status

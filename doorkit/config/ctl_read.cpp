@@ -121,7 +121,7 @@ bool apply_text_keyword(std::string_view keyword, const std::string& rest) {
     } else if (keyword == "PAUSECODE") {
         s.pause_code = rest;
     } else if (keyword == "LOGFILE") {
-        door_log_open(rest);  // the rest of the line: a host path keeps its case
+        s.log_file = rest;  // the rest of the line: a host path keeps its case
     } else {
         return false;
     }
@@ -249,6 +249,16 @@ void ctl_invalid_parameter() {
     con_exit(0);
 }
 
+// The door log opens as soon as its LOGFILE line has been read, so that an
+// invalid line after it is logged; applying a line only names the log.
+static void open_named_log() {
+    static std::string opened;
+    const std::string path = door_session.log_file.str();
+    if (path.empty() || path == opened) return;
+    opened = path;
+    door_log_open(path);
+}
+
 void ctl_read(std::string_view control_file_name) {
     ctl_set_defaults();
     ctl_parse_command_line();
@@ -269,7 +279,10 @@ void ctl_read(std::string_view control_file_name) {
     int number = 0;
     while (file.read_line(line, 255)) {
         ++number;
-        if (ctl_apply_line(line)) continue;
+        if (ctl_apply_line(line)) {
+            open_named_log();
+            continue;
+        }
         g_bad_line = opened;
         g_bad_line.append(" line ").append(std::to_string(number)).append(": ").append(line);
         ctl_invalid_parameter();
