@@ -15,9 +15,11 @@ missing=0
   echo "# Code map"
   echo
   echo "One line per file; made by \`scripts/code-map.sh\` from each file's opening comment."
-  echo "Layers, lowest first: \`common\` ← \`console\` ← \`platform\` ← \`doorkit\` (door, config, comm)"
-  echo "← the programs (\`speedprobe\`, \`annexer\`, \`tools\`)."
-  for dir in common console platform doorkit/door doorkit/config doorkit/comm speedprobe annexer tools; do
+  echo "Layers, lowest first, each a library that sees only itself and the layers below"
+  echo "(\`scripts/check-layers.sh\` and the build both hold them to it): \`common\` ← \`console\`"
+  echo "← \`platform\` ← \`doorkit/comm\` ← \`doorkit/config\` ← \`doorkit/door\` ← the programs"
+  echo "(\`speedprobe\`, \`annexer\`, \`tools\`)."
+  for dir in common console platform doorkit/comm doorkit/config doorkit/door speedprobe annexer tools; do
     echo
     echo "## \`$dir/\`"
     echo
