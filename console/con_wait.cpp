@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "console/con_internal.h"
@@ -21,6 +22,10 @@ namespace {
 // descriptors, not by an owner whose destructor would close it at exit.
 int g_wake_read = -1;
 volatile int g_wake_write = -1;
+// Set by every handler before it writes the pipe: a wake that emptying the
+// pipe took away is still seen (a repaint after Ctrl+Z and fg, a resize, a
+// hang-up), even when the signal came after the caller's own look at its flags.
+volatile std::sig_atomic_t g_wake_pending = 0;
 ConSleepFn g_sleep = nullptr;
 
 // The bytes only say "look at the flags"; the flags say what came.
@@ -46,6 +51,7 @@ void con_wake_setup() {
 }
 
 void con_wake_from_signal() {
+    g_wake_pending = 1;
     const int fd = g_wake_write;
     if (fd < 0) return;
     const int saved = errno;
@@ -72,7 +78,9 @@ bool con_sleep_replaced() {
 }
 
 // The flags are tested after the pipe is emptied: a signal before the test
-// is seen by it, one after it leaves a byte that ends the poll at once.
+// is seen by it, one after it leaves a byte that ends the poll at once. A
+// signal that is no ending ends the wait as an interrupted poll would, so
+// that the caller acts on it (repaints, looks at its line).
 int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
     if (timeout_ns == 0) {
         con_act_on_signals();
@@ -80,6 +88,11 @@ int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
     }
     drain_wake_pipe();
     con_act_on_signals();
+    if (g_wake_pending) {
+        g_wake_pending = 0;
+        errno = EINTR;
+        return -1;
+    }
     if (count == 0 && timeout_ns > 0 && g_sleep) {
         g_sleep(static_cast<int>((timeout_ns + 999'999) / 1'000'000));
         con_act_on_signals();
