@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "tests/console/console_test_util.h"
@@ -50,6 +51,22 @@ TEST_F(WaitTest, WaitsGiveTheReadyDescriptorsLikePoll) {
     EXPECT_EQ(con_wait(p, 1, -1), 1);
     EXPECT_EQ(p[0].revents, POLLIN);
     EXPECT_EQ(con_slept_ms(), 10);  // descriptors to watch: a real poll
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// A signal that is no ending (a resume, a resize) coming after the caller
+// looked at its flags and before the wait emptied the wake-up pipe still
+// ends the wait at once, once; the wait after it waits again.
+TEST_F(WaitTest, AWakeJustBeforeTheWaitIsNotLost) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pollfd p{fds[0], POLLIN, 0};
+    con_wake_from_signal();  // what a handler does
+    errno = 0;
+    EXPECT_EQ(con_wait(&p, 1, -1), -1);
+    EXPECT_EQ(errno, EINTR);
+    EXPECT_EQ(con_wait(&p, 1, 50), 0);
     ::close(fds[0]);
     ::close(fds[1]);
 }
