@@ -64,7 +64,7 @@ TEST_F(WaitTest, AWakeJustBeforeTheWaitIsNotLost) {
     pollfd p{fds[0], POLLIN, 0};
     con_wake_from_signal();  // what a handler does
     errno = 0;
-    EXPECT_EQ(con_wait(&p, 1, -1), -1);
+    EXPECT_EQ(con_wait(&p, 1, 2000), -1);
     EXPECT_EQ(errno, EINTR);
     EXPECT_EQ(con_wait(&p, 1, 50), 0);
     ::close(fds[0]);
