@@ -49,8 +49,7 @@ void send(RealModeRegs& regs, Line* line) {
     const bool carrier = line != nullptr && line->carrier();
     bool room = line != nullptr && line->clear_to_send();
     if (carrier) {
-        line->write_byte(regs.al());
-        room = line->clear_to_send();
+        room = line->write_byte(regs.al());
         if (!room) {
             line->flush();
             room = line->clear_to_send();

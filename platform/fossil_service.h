@@ -31,6 +31,9 @@ namespace int14_lines {
 Line* line(std::uint16_t port);
 // The status answers: the line has input waiting (after one look at it).
 bool input_waiting(Line& line);
+// The same, telling whether it looked at the descriptor (the line's state
+// may have changed then).
+bool input_waiting(Line& line, bool& looked);
 // Waits while the line's output is over its high-water mark and the caller
 // is there; false when the wait gave up on the caller (a stall rule, or the
 // door no longer waits), and the byte is not to be queued.

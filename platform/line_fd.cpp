@@ -207,16 +207,25 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
 // What write does with one byte, without its translation and framing when
 // the byte needs neither and the queue already holds bytes: the drivers send
 // everything a byte at a time.
-void FdLine::write_byte(std::uint8_t b) {
+bool FdLine::write_byte(std::uint8_t b) {
     if (out_.empty() || closed_ || gone_ || charset_.charset() == LineCharset::kUtf8 ||
         (b == kTelnetIac && setup_.telnet != TelnetMode::kNone)) {
         write(&b, 1);
-        return;
+        return FdLine::clear_to_send();
     }
     out_.push_back(static_cast<char>(b));
     const bool old = (++write_count_ & 15) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
-    if (old || out_.size() >= kFlushAt) flush();
-    if (out_.size() > kHardLimit) wait_below_hard_limit();
+    if (old || out_.size() >= kFlushAt) {
+        flush();
+        if (out_.size() > kHardLimit) wait_below_hard_limit();
+        return FdLine::clear_to_send();
+    }
+    // Still open and not lost: only the queue's size decides.
+    if (out_.size() > kHardLimit) {
+        wait_below_hard_limit();
+        return FdLine::clear_to_send();
+    }
+    return out_.size() < kHighWater;
 }
 
 // The writer has nowhere else to put its bytes: it waits while the

@@ -25,7 +25,11 @@ struct Uart {
     Line* line = nullptr;
     bool attached = false;
     bool asserting = false;  // drives its IRQ line (OUT2 and an interrupt pending)
-    bool dcd = false;        // the line's carrier and CTS at the last look
+    // The interrupt sources pending, in IER bit order (received data, THR
+    // empty, line status, modem status), kept with the registers they
+    // follow so that a look at the IRQ costs one load.
+    std::uint8_t sources = 0;
+    bool dcd = false;  // the line's carrier and CTS at the last look
     bool cts = false;
     bool arrival_known = false;  // the line holds bytes that arrived at arrival_ns
     long long arrival_ns = 0;
@@ -93,11 +97,30 @@ constexpr std::array<std::uint8_t, 16> kIidOf = [] {
     return t;
 }();
 
+constexpr std::uint8_t kSrcData = 0x01, kSrcThre = 0x02, kSrcLine = 0x04, kSrcModem = 0x08;
+
 inline std::uint8_t interrupt_id(const Uart& u) {
-    const UartRegisters& r = u.r;
-    const unsigned pending = (r.rbr_full ? 0x01u : 0u) | (r.thre_pending ? 0x02u : 0u) |
-                             ((r.lsr & 0x1E) ? 0x04u : 0u) | ((r.msr & 0x0F) ? 0x08u : 0u);
-    return kIidOf[pending & r.ier];
+    return kIidOf[u.sources & u.r.ier];
+}
+
+inline void set_source(Uart& u, std::uint8_t bit, bool on) {
+    u.sources = static_cast<std::uint8_t>(on ? u.sources | bit : u.sources & ~bit);
+}
+
+inline void set_rbr_full(Uart& u, bool full) {
+    u.r.rbr_full = full;
+    set_source(u, kSrcData, full);
+}
+
+inline void set_thre_pending(Uart& u, bool pending) {
+    u.r.thre_pending = pending;
+    set_source(u, kSrcThre, pending);
+}
+
+// After LSR's error bits or MSR's delta bits changed.
+inline void sync_status_sources(Uart& u) {
+    set_source(u, kSrcLine, (u.r.lsr & 0x1E) != 0);
+    set_source(u, kSrcModem, (u.r.msr & 0x0F) != 0);
 }
 
 // Drives one IRQ line from every UART wired to it, after one of them
@@ -138,6 +161,7 @@ void apply_inputs(Uart& u) {
     if (changed & kMsrDcd) deltas |= kMsrDdcd;
     if ((changed & 0x40) && !(inputs & 0x40)) deltas |= 0x04;  // trailing edge of RI
     u.r.msr = static_cast<std::uint8_t>(inputs | deltas);
+    sync_status_sources(u);
 }
 
 void look_at_modem_lines(Uart& u) {
@@ -155,6 +179,7 @@ void update_msr(Uart& u) {
 void settle_msr(Uart& u) {
     update_msr(u);
     u.r.msr &= 0xF0;
+    sync_status_sources(u);
 }
 
 // On the first access after power-on or a detach.
@@ -200,7 +225,7 @@ void receive(Uart& u, bool force) {
     std::uint8_t b = 0;
     if (u.line->read(&b, 1) != 1) return;
     u.r.rbr = b;
-    u.r.rbr_full = true;
+    set_rbr_full(u, true);
     u.next_due_ns = due + char_ns(u);
 }
 
@@ -225,44 +250,46 @@ inline void transmit(Uart& u, std::uint8_t b) {
     if (loopback(u)) {
         if (u.r.rbr_full) u.r.lsr |= 0x02;  // overrun
         u.r.rbr = b;
-        u.r.rbr_full = true;
+        set_rbr_full(u, true);
+        sync_status_sources(u);
     } else if (u.line) {
-        u.line->write_byte(b);
-        const bool cts = u.dcd && u.line->clear_to_send();  // the queue may have crossed its mark
+        // The queue may have crossed its mark.
+        const bool cts = u.line->write_byte(b) && u.dcd;
         if (cts != u.cts) {
             u.cts = cts;
             apply_inputs(u);
         }
     }
-    u.r.thre_pending = (u.r.ier & 0x02) != 0;  // sent at once: THR is empty again
+    set_thre_pending(u, (u.r.ier & 0x02) != 0);  // sent at once: THR is empty again
 }
 
 void write_ier(Uart& u, std::uint8_t v) {
     v &= 0x0F;
     const bool enabling_thre = (v & 0x02) && !(u.r.ier & 0x02);
     u.r.ier = v;
-    if (enabling_thre) u.r.thre_pending = true;  // THR is always empty here
-    if (!(v & 0x02)) u.r.thre_pending = false;
+    if (enabling_thre) set_thre_pending(u, true);  // THR is always empty here
+    if (!(v & 0x02)) set_thre_pending(u, false);
 }
 
 // What a read clears, out of the way of the reads that clear nothing (each
 // is a tail call there, so a plain read saves no registers).
 [[gnu::noinline]] std::uint8_t take_rbr(Uart& u) {
     const std::uint8_t v = u.r.rbr;
-    u.r.rbr_full = false;
+    set_rbr_full(u, false);
     receive(u, false);  // the next byte already due follows at once
     refresh_irq(u);
     return v;
 }
 
 [[gnu::noinline]] std::uint8_t take_thre(Uart& u, std::uint8_t iir) {
-    u.r.thre_pending = false;
+    set_thre_pending(u, false);
     refresh_irq(u);
     return iir;
 }
 
 [[gnu::noinline]] std::uint8_t take_lsr(Uart& u, std::uint8_t lsr) {
     u.r.lsr = 0;  // the error bits
+    sync_status_sources(u);
     refresh_irq(u);
     return lsr;
 }
@@ -270,6 +297,7 @@ void write_ier(Uart& u, std::uint8_t v) {
 [[gnu::noinline]] std::uint8_t take_msr(Uart& u) {
     const std::uint8_t v = u.r.msr;
     u.r.msr &= 0xF0;  // the deltas
+    sync_status_sources(u);
     refresh_irq(u);
     return v;
 }
