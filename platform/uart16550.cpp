@@ -294,6 +294,22 @@ bool uart_model_claims(std::uint16_t address) {
     return uart_at(address) != nullptr;
 }
 
+std::uint8_t uart_model_in(std::uint16_t address) {
+    using namespace uart_model;
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_in(address);
+    return read_reg(*u, address & 7u);
+}
+
+void uart_model_out(std::uint16_t address, std::uint8_t value) {
+    using namespace uart_model;
+    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
+    if (!u) [[unlikely]]
+        return first_out(address, value);
+    write_reg(*u, address & 7u, value);
+}
+
 void uart_model_reset() {
     uarts = power_on();
     attached_at.fill(nullptr);

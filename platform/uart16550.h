@@ -91,6 +91,10 @@ bool uart_model_claims(std::uint16_t address);
 // Power-on state, detached from the lines.
 void uart_model_reset();
 
+// A register read and write at any address (the bus's general path).
+std::uint8_t uart_model_in(std::uint16_t address);
+void uart_model_out(std::uint16_t address, std::uint8_t value);
+
 // The model's state and the register accesses, inline so that an access at
 // a driver's call site compiles to that register's own code: a driver makes
 // a dozen per byte it sends. Everything else is in uart16550.cpp.
@@ -219,7 +223,7 @@ inline void write_ier(Uart& u, std::uint8_t v) {
 
 // A register read; a read that clears a condition (RBR, IIR on THR empty,
 // LSR errors, MSR deltas) updates the IRQ line, the others change nothing.
-inline std::uint8_t read_reg(Uart& u, unsigned offset) {
+[[gnu::always_inline]] inline std::uint8_t read_reg(Uart& u, unsigned offset) {
     const UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
@@ -251,7 +255,7 @@ inline std::uint8_t read_reg(Uart& u, unsigned offset) {
 }
 
 // A register write; only IER, THR and MCR can change what the UART asks for.
-inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
+[[gnu::always_inline]] inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
     UartRegisters& r = u.r;
     const bool dlab = (r.lcr & 0x80) != 0;
     switch (offset) {
@@ -292,31 +296,16 @@ inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
 
 }  // namespace uart_model
 
-inline std::uint8_t uart_model_in(std::uint16_t address) {
-    using namespace uart_model;
-    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
-    if (!u) [[unlikely]]
-        return first_in(address);
-    return read_reg(*u, address & 7u);
-}
-
-inline void uart_model_out(std::uint16_t address, std::uint8_t value) {
-    using namespace uart_model;
-    Uart* u = address < 0x400 ? attached_at[address >> 3] : nullptr;
-    if (!u) [[unlikely]]
-        return first_out(address, value);
-    write_reg(*u, address & 7u, value);
-}
-
 // Register offset of a port at base: the same as uart_model_in(base +
 // offset), with the offset known where a UART's block starts at base.
 inline bool uart_model_block_at(std::uint16_t base, unsigned offset) {
     return offset < 8 && (base & 7) == 0 && base < 0x400 &&
            uart_model::attached_at[base >> 3] != nullptr;
 }
-inline std::uint8_t uart_model_in_at(std::uint16_t base, unsigned offset) {
+[[gnu::always_inline]] inline std::uint8_t uart_model_in_at(std::uint16_t base, unsigned offset) {
     return uart_model::read_reg(*uart_model::attached_at[base >> 3], offset);
 }
-inline void uart_model_out_at(std::uint16_t base, unsigned offset, std::uint8_t value) {
+[[gnu::always_inline]] inline void uart_model_out_at(std::uint16_t base, unsigned offset,
+                                                     std::uint8_t value) {
     uart_model::write_reg(*uart_model::attached_at[base >> 3], offset, value);
 }
