@@ -199,19 +199,9 @@ void fossil_service_reset() {
 
 namespace int14_lines {
 
-Line* line(std::uint16_t port) {
-    if (port >= kFossilServicePorts) return nullptr;
-    return line_for_port(port + 1);
-}
-
-// The door polls status in a tight loop, and every byte sent answers with a
-// status: looking at the descriptor at most once a millisecond, and at the
-// clock only every few calls, keeps that loop from costing a system call or
-// a clock read each time.
-bool input_waiting(Line& line, bool& looked) {
+bool input_waiting_look(Line& line, bool& looked) {
     static long long last_look = -1;
-    static unsigned calls = 0;
-    if ((++calls & 15) == 1 && !line.has_buffered_input()) {
+    if (!line.has_buffered_input()) {
         const long long now = line_clock_ms();
         if (now != last_look) {
             last_look = now;
@@ -220,11 +210,6 @@ bool input_waiting(Line& line, bool& looked) {
         }
     }
     return line.has_buffered_input();
-}
-
-bool input_waiting(Line& line) {
-    bool looked = false;
-    return input_waiting(line, looked);
 }
 
 // A line without a descriptor (a scripted one) cannot change while we wait,

@@ -299,8 +299,8 @@ inline void write_ier(Uart& u, std::uint8_t v) {
 // Register offset of a port at base: the same as uart_model_in(base +
 // offset), with the offset known where a UART's block starts at base.
 inline bool uart_model_block_at(std::uint16_t base, unsigned offset) {
-    return offset < 8 && (base & 7) == 0 && base < 0x400 &&
-           uart_model::attached_at[base >> 3] != nullptr;
+    // The start of a block of eight below 400h.
+    return offset < 8 && (base & 0xFC07) == 0 && uart_model::attached_at[base >> 3] != nullptr;
 }
 [[gnu::always_inline]] inline std::uint8_t uart_model_in_at(std::uint16_t base, unsigned offset) {
     return uart_model::read_reg(*uart_model::attached_at[base >> 3], offset);
