@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::size_t kFlushAt = 4096;                // a full buffer goes out at once
+constexpr std::size_t kFlushAt = 8192;                // a full buffer goes out at once
 constexpr std::size_t kHighWater = 16 * 1024;         // CTS drops above this
 constexpr std::size_t kHardLimit = kStallQueueBytes;  // beyond this the writer waits
 constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait longer while busy
