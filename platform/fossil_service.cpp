@@ -111,7 +111,7 @@ void receive(RealModeRegs& regs, Line* line) {
     }
 }
 
-void transmit(RealModeRegs& regs, Line* line) {
+[[gnu::always_inline]] inline void transmit(RealModeRegs& regs, Line* line) {
     if (line == nullptr) {
         regs.ax = status(line);
         return;
