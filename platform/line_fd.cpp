@@ -190,7 +190,7 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
     buf = reinterpret_cast<const std::uint8_t*>(text.data());
     n = text.size();
     // A byte at a time is the common case: the clock only every few writes.
-    const bool look = out_.empty() || (++write_count_ & 15) == 0;
+    const bool look = out_.empty() || (++write_count_ & 63) == 0;
     const long long now = look ? line_clock_ms() : out_since_ms_;
     if (out_.empty()) {
         out_since_ms_ = now;
@@ -214,7 +214,7 @@ bool FdLine::write_byte(std::uint8_t b) {
         return FdLine::clear_to_send();
     }
     out_.push_back(static_cast<char>(b));
-    const bool old = (++write_count_ & 15) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
+    const bool old = (++write_count_ & 63) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
     if (old || out_.size() >= kFlushAt) {
         flush();
         if (out_.size() > kHardLimit) wait_below_hard_limit();
@@ -328,7 +328,7 @@ bool FdLine::carrier() {
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
     // Drivers ask for every byte they send: the clock only every few asks.
-    if ((++carrier_asks_ & 15) != 1) return !gone_ && dcd_;
+    if ((++carrier_asks_ & 63) != 1) return !gone_ && dcd_;
     const long long now = line_clock_ms();
     if (now - checked_ms_ >= kCheckEveryMs) {
         checked_ms_ = now;
