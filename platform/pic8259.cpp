@@ -59,7 +59,7 @@ std::uint8_t pic_port_in(std::uint16_t address) {
     return p.read_isr ? p.s.isr : p.s.irr;
 }
 
-void pic_port_out(std::uint16_t address, std::uint8_t value) {
+void pic_port_out_general(std::uint16_t address, std::uint8_t value) {
     Pic& p = chips[(address & 0x80) ? 1 : 0];
     if (address & 1)
         chip_mask_write(p, value);

@@ -126,7 +126,18 @@ inline std::uint8_t pic_acknowledge(int irq) {
 }
 
 std::uint8_t pic_port_in(std::uint16_t address);
-void pic_port_out(std::uint16_t address, std::uint8_t value);
+void pic_port_out_general(std::uint16_t address, std::uint8_t value);
+// A non-specific EOI (20h to 20h or A0h), which every interrupt handler
+// sends, clears the highest-priority in-service bit here; the rest is
+// pic_port_out_general.
+inline void pic_port_out(std::uint16_t address, std::uint8_t value) {
+    if ((address & 1) == 0 && value == 0x20) {
+        PicState& s = pic_model::chips[(address & 0x80) ? 1 : 0].s;
+        s.isr = static_cast<std::uint8_t>(s.isr & (s.isr - 1));  // the lowest bit set
+        return;
+    }
+    pic_port_out_general(address, value);
+}
 
 // Masked, nothing requested or in service, lines low.
 void pic_reset();
