@@ -24,7 +24,8 @@ inline constexpr std::uint8_t kIerTxEmpty = 0x02;
     return port_in_reg(p.base, offset);
 }
 
-[[gnu::always_inline]] inline void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
+[[gnu::always_inline]] inline void reg_out(const UartPort& p, std::uint16_t offset,
+                                           std::uint8_t value) {
     port_out_reg(p.base, offset, value);
 }
 
