@@ -47,14 +47,15 @@ void status(RealModeRegs& regs, Line* line) {
 // One look at the carrier and one at CTS serve the send and its answer.
 void send(RealModeRegs& regs, Line* line) {
     const bool carrier = line != nullptr && line->carrier();
-    bool room = line != nullptr && line->clear_to_send();
+    bool room = false;
     if (carrier) {
-        line->write_byte(regs.al());
-        room = line->clear_to_send();
+        room = line->write_byte(regs.al());
         if (!room) {
             line->flush();
             room = line->clear_to_send();
         }
+    } else {
+        room = line != nullptr && line->clear_to_send();
     }
     regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }

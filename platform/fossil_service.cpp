@@ -111,15 +111,24 @@ void receive(RealModeRegs& regs, Line* line) {
     }
 }
 
-void transmit(RealModeRegs& regs, Line* line) {
+[[gnu::always_inline]] inline void transmit(RealModeRegs& regs, Line* line) {
     if (line == nullptr) {
         regs.ax = status(line);
         return;
     }
     const bool room = line->clear_to_send() || int14_lines::wait_room(*line);
     const bool carrier = line->carrier();
-    if (room && carrier) line->write_byte(regs.al());
-    regs.ax = status(line, carrier);
+    if (!room || !carrier) {
+        regs.ax = status(line, carrier);
+        return;
+    }
+    // The status as status(line, carrier) gives it, with the CTS the write
+    // gave, unless the look for input found the caller gone meanwhile.
+    const bool cts = line->write_byte(regs.al());
+    bool looked = false;
+    std::uint8_t ah = int14_lines::input_waiting(*line, looked) ? kInt14DataReady : 0;
+    if (looked ? line->clear_to_send() : cts) ah |= kInt14ThrEmpty | kInt14TxEmpty;
+    regs.ax = static_cast<std::uint16_t>((ah << 8) | kInt14FossilAlwaysSet | kInt14CarrierDetect);
 }
 
 // The functions that need the port's line; the others are served above it.
@@ -190,22 +199,13 @@ void fossil_service_reset() {
 
 namespace int14_lines {
 
-Line* line(std::uint16_t port) {
-    if (port >= kFossilServicePorts) return nullptr;
-    return line_for_port(port + 1);
-}
-
-// The door polls status in a tight loop, and every byte sent answers with a
-// status: looking at the descriptor at most once a millisecond, and at the
-// clock only every few calls, keeps that loop from costing a system call or
-// a clock read each time.
-bool input_waiting(Line& line) {
+bool input_waiting_look(Line& line, bool& looked) {
     static long long last_look = -1;
-    static unsigned calls = 0;
-    if ((++calls & 15) == 1 && !line.has_buffered_input()) {
+    if (!line.has_buffered_input()) {
         const long long now = line_clock_ms();
         if (now != last_look) {
             last_look = now;
+            looked = true;
             line.poll_input();
         }
     }

@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/line.h"
 #include "platform/realmode_memory.h"
-
-class Line;
 
 // The identification text function 1Bh points to.
 inline constexpr std::string_view kFossilServiceIdent =
@@ -28,9 +27,25 @@ void fossil_service_reset();
 namespace int14_lines {
 // The line of service port p, opened on first use; nullptr when p is not
 // served or its line cannot be opened.
-Line* line(std::uint16_t port);
-// The status answers: the line has input waiting (after one look at it).
-bool input_waiting(Line& line);
+inline Line* line(std::uint16_t port) {
+    return port < kFossilServicePorts ? line_for_port(port + 1) : nullptr;
+}
+// The status answers: the line has input waiting. The door polls status in
+// a tight loop, and every byte sent answers with a status: every 16th call
+// looks at the descriptor too (at most once a millisecond), so that the
+// loop costs no system call or clock read each time. looked tells whether
+// this call did (the line's state may have changed then).
+inline unsigned input_calls = 0;
+bool input_waiting_look(Line& line, bool& looked);
+inline bool input_waiting(Line& line, bool& looked) {
+    if ((++input_calls & 15) == 1) [[unlikely]]
+        return input_waiting_look(line, looked);
+    return line.has_buffered_input();
+}
+inline bool input_waiting(Line& line) {
+    bool looked = false;
+    return input_waiting(line, looked);
+}
 // Waits while the line's output is over its high-water mark and the caller
 // is there; false when the wait gave up on the caller (a stall rule, or the
 // door no longer waits), and the byte is not to be queued.

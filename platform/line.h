@@ -75,7 +75,11 @@ class Line {
     virtual bool charset_detected() const { return false; }
 
     // One byte, as the drivers send them; a line may take it a quicker way.
-    virtual void write_byte(std::uint8_t b) { write(&b, 1); }
+    // Gives clear_to_send() afterwards, which every driver asks next.
+    virtual bool write_byte(std::uint8_t b) {
+        write(&b, 1);
+        return clear_to_send();
+    }
 };
 
 // Opens a line from a VESTRA_COM<n> value; on failure gives nullptr and sets
@@ -86,7 +90,17 @@ std::unique_ptr<Line> line_open(std::string_view value, std::string& error);
 // for (unset: /dev/ttyS<n-1>). A line that cannot be opened gives nullptr;
 // the message naming the variable and the reason goes to standard error
 // (after the terminal is restored when standard error is the terminal).
-Line* line_for_port(int n);
+namespace line_registry {
+// Port n's line once it is open (nullptr before, and for a line that could
+// not be opened): the stand-ins ask for it with every byte.
+inline Line* open_lines[9] = {};
+Line* line_for_port_slow(int n);
+}  // namespace line_registry
+inline Line* line_for_port(int n) {
+    if (n >= 1 && n <= 8) [[likely]]
+        if (Line* line = line_registry::open_lines[n]) return line;
+    return line_registry::line_for_port_slow(n);
+}
 // The line of port n if it is already open, without opening it.
 Line* line_if_open(int n);
 // The value VESTRA_COM<n> names (the default device when unset).

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::size_t kFlushAt = 4096;                // a full buffer goes out at once
+constexpr std::size_t kFlushAt = 8192;                // a full buffer goes out at once
 constexpr std::size_t kHighWater = 16 * 1024;         // CTS drops above this
 constexpr std::size_t kHardLimit = kStallQueueBytes;  // beyond this the writer waits
 constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait longer while busy
@@ -190,7 +190,7 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
     buf = reinterpret_cast<const std::uint8_t*>(text.data());
     n = text.size();
     // A byte at a time is the common case: the clock only every few writes.
-    const bool look = out_.empty() || (++write_count_ & 15) == 0;
+    const bool look = out_.empty() || (++write_count_ & 63) == 0;
     const long long now = look ? line_clock_ms() : out_since_ms_;
     if (out_.empty()) {
         out_since_ms_ = now;
@@ -207,16 +207,25 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
 // What write does with one byte, without its translation and framing when
 // the byte needs neither and the queue already holds bytes: the drivers send
 // everything a byte at a time.
-void FdLine::write_byte(std::uint8_t b) {
+bool FdLine::write_byte(std::uint8_t b) {
     if (out_.empty() || closed_ || gone_ || charset_.charset() == LineCharset::kUtf8 ||
         (b == kTelnetIac && setup_.telnet != TelnetMode::kNone)) {
         write(&b, 1);
-        return;
+        return FdLine::clear_to_send();
     }
     out_.push_back(static_cast<char>(b));
-    const bool old = (++write_count_ & 15) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
-    if (old || out_.size() >= kFlushAt) flush();
-    if (out_.size() > kHardLimit) wait_below_hard_limit();
+    const bool old = (++write_count_ & 63) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
+    if (old || out_.size() >= kFlushAt) {
+        flush();
+        if (out_.size() > kHardLimit) wait_below_hard_limit();
+        return FdLine::clear_to_send();
+    }
+    // Still open and not lost: only the queue's size decides.
+    if (out_.size() > kHardLimit) {
+        wait_below_hard_limit();
+        return FdLine::clear_to_send();
+    }
+    return out_.size() < kHighWater;
 }
 
 // The writer has nowhere else to put its bytes: it waits while the
@@ -319,7 +328,7 @@ bool FdLine::carrier() {
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
     // Drivers ask for every byte they send: the clock only every few asks.
-    if ((++carrier_asks_ & 15) != 1) return !gone_ && dcd_;
+    if ((++carrier_asks_ & 63) != 1) return !gone_ && dcd_;
     const long long now = line_clock_ms();
     if (now - checked_ms_ >= kCheckEveryMs) {
         checked_ms_ = now;

@@ -49,7 +49,7 @@ class FdLine : public Line {
     bool has_buffered_input() const override { return in_pos_ < in_.size(); }
     void poll_input() override;
     void write(const std::uint8_t* buf, std::size_t n) override;
-    void write_byte(std::uint8_t b) override;
+    bool write_byte(std::uint8_t b) override;
     void flush() override;
     bool clear_to_send() const override;
     void wait_writable(int ms) override;

@@ -80,14 +80,14 @@ std::string line_value_for_port(int n) {
     const std::string value = line_value_for_port(n);
     std::string error;
     s.line = line_open(value, error);
+    line_registry::open_lines[n] = s.line.get();
     if (!s.line) report_failure(n, value, error);
 }
 
-Line* line_for_port(int n) {
+Line* line_registry::line_for_port_slow(int n) {
     if (!valid(n)) return nullptr;
     Slot& s = slots[static_cast<std::size_t>(n)];
-    if (!s.tried) [[unlikely]]
-        open_slot(n, s);
+    if (!s.tried) open_slot(n, s);
     return s.line.get();
 }
 
@@ -107,6 +107,7 @@ void line_set_for_port(int n, std::unique_ptr<Line> line) {
     Slot& s = slots[static_cast<std::size_t>(n)];
     s.tried = line != nullptr;
     s.line = std::move(line);
+    line_registry::open_lines[n] = s.line.get();
 }
 
 void lines_flush_all() {

@@ -13,6 +13,8 @@
 // The UARTs drive their IRQ lines and the bus asks for a request on every
 // port access, so those two calls are inline over the chips' state below.
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 
 struct PicState {
@@ -66,14 +68,76 @@ inline bool pic_any_request() {
 }
 
 // The IRQ (0-15) the CPU would take now, or -1: the highest-priority
-// unmasked request above everything in service.
-int pic_pending_irq();
-// The CPU takes irq: its request becomes in service (with the cascade
-// line on the master for a slave IRQ); gives its vector.
-std::uint8_t pic_acknowledge(int irq);
+// unmasked request above everything in service. Inline with the acknowledge,
+// as the bus asks for both with every interrupt it delivers.
+namespace pic_model {
+inline constexpr int kCascade = 2;
+
+inline int lowest_bit(std::uint8_t v) {
+    return v == 0 ? -1 : std::countr_zero(v);
+}
+
+// The highest-priority input (lowest number) of one chip that the CPU would
+// take: unmasked, requested and above every bit in service.
+inline int chip_candidate(const Chip& p, std::uint8_t extra_requests) {
+    const auto req = static_cast<std::uint8_t>((p.s.irr | extra_requests) & ~p.s.imr);
+    const int top = lowest_bit(req);
+    if (top < 0) return -1;
+    const int serving = lowest_bit(p.s.isr);
+    if (serving >= 0 && serving <= top) return -1;
+    return top;
+}
+}  // namespace pic_model
+
+inline int pic_pending_irq() {
+    pic_model::note_requests();
+    if (!pic_any_request()) return -1;
+    const int slave = pic_model::chip_candidate(pic_model::chips[1], 0);
+    const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << pic_model::kCascade : 0);
+    const int master = pic_model::chip_candidate(pic_model::chips[0], cascade);
+    if (master < 0) return -1;
+    if (master == pic_model::kCascade && slave >= 0) return 8 + slave;
+    if (master == pic_model::kCascade) return -1;  // nothing on the slave line
+    // Taken above everything in service on its chip.
+    assert(pic_model::lowest_bit(pic_model::chips[0].s.isr) < 0 ||
+           pic_model::lowest_bit(pic_model::chips[0].s.isr) > master);
+    return master;
+}
+
+// The CPU takes only a request that waits, never one already in service
+// (its in-service bit blocks it until the handler's EOI), and a slave IRQ
+// only through the master's cascade input, itself not in service.
+inline std::uint8_t pic_acknowledge(int irq) {
+    assert(irq >= 0 && irq <= 15);
+    pic_model::Chip& p = pic_model::chips[irq >> 3];
+    const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
+    assert((p.s.irr & bit) != 0);
+    assert((p.s.isr & bit) == 0);
+    assert(irq < 8 || (pic_model::chips[0].s.isr & (1 << pic_model::kCascade)) == 0);
+    p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
+    p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
+    pic_model::note_requests();
+    if (irq >= 8) {
+        pic_model::chips[0].s.isr =
+            static_cast<std::uint8_t>(pic_model::chips[0].s.isr | (1 << pic_model::kCascade));
+        return static_cast<std::uint8_t>(0x70 + (irq - 8));
+    }
+    return static_cast<std::uint8_t>(0x08 + irq);
+}
 
 std::uint8_t pic_port_in(std::uint16_t address);
-void pic_port_out(std::uint16_t address, std::uint8_t value);
+void pic_port_out_general(std::uint16_t address, std::uint8_t value);
+// A non-specific EOI (20h to 20h or A0h), which every interrupt handler
+// sends, clears the highest-priority in-service bit here; the rest is
+// pic_port_out_general.
+inline void pic_port_out(std::uint16_t address, std::uint8_t value) {
+    if ((address & 1) == 0 && value == 0x20) {
+        PicState& s = pic_model::chips[(address & 0x80) ? 1 : 0].s;
+        s.isr = static_cast<std::uint8_t>(s.isr & (s.isr - 1));  // the lowest bit set
+        return;
+    }
+    pic_port_out_general(address, value);
+}
 
 // Masked, nothing requested or in service, lines low.
 void pic_reset();

@@ -48,6 +48,27 @@ inline void port_out(std::uint16_t address, std::uint8_t value) {
     port_bus::deliver_if_pending();
 }
 
+// The same as port_in(base + offset) and port_out(base + offset, value),
+// for a driver that names a port's base and a register: at the base of an
+// attached UART the register is known where the call is made.
+[[gnu::always_inline]] inline std::uint8_t port_in_reg(std::uint16_t base, unsigned offset) {
+    if (!uart_model_block_at(base, offset)) [[unlikely]]
+        return port_in(static_cast<std::uint16_t>(base + offset));
+    uart_model_tick();
+    const std::uint8_t value = uart_model_in_at(base, offset);
+    port_bus::deliver_if_pending();
+    return value;
+}
+
+[[gnu::always_inline]] inline void port_out_reg(std::uint16_t base, unsigned offset,
+                                                std::uint8_t value) {
+    if (!uart_model_block_at(base, offset)) [[unlikely]]
+        return port_out(static_cast<std::uint16_t>(base + offset), value);
+    uart_model_tick();
+    uart_model_out_at(base, offset, value);
+    port_bus::deliver_if_pending();
+}
+
 // The CPU's interrupt flag.
 inline void cpu_cli() {
     port_bus::interrupt_flag = false;

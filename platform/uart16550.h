@@ -24,7 +24,11 @@
 // looks at the lines (input, carrier, CTS); a byte sent re-reads that line's
 // CTS. IRQ lines are driven only when a UART's interrupt state changes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/pic8259.h"
 
 class Line;
 
@@ -83,8 +87,225 @@ void uart_model_update_irqs();
 // The bus side of the four UARTs: whether an address is one of their
 // registers, and the register reads and writes.
 bool uart_model_claims(std::uint16_t address);
-std::uint8_t uart_model_in(std::uint16_t address);
-void uart_model_out(std::uint16_t address, std::uint8_t value);
 
 // Power-on state, detached from the lines.
 void uart_model_reset();
+
+// A register read and write at any address (the bus's general path).
+std::uint8_t uart_model_in(std::uint16_t address);
+void uart_model_out(std::uint16_t address, std::uint8_t value);
+
+// The model's state and the register accesses, inline so that an access at
+// a driver's call site compiles to that register's own code: a driver makes
+// a dozen per byte it sends. Everything else is in uart16550.cpp.
+namespace uart_model {
+
+inline constexpr long long kNever = -(1LL << 62);
+inline constexpr std::array<std::uint16_t, kUartCount> kBases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
+inline constexpr std::array<int, kUartCount> kIrqs{4, 3, 4, 3};
+
+struct Uart {
+    UartRegisters r;
+    int irq = 0;
+    Line* line = nullptr;
+    bool attached = false;
+    bool asserting = false;  // drives its IRQ line (OUT2 and an interrupt pending)
+    // The interrupt sources pending, in IER bit order (received data, THR
+    // empty, line status, modem status), kept with the registers they
+    // follow so that a look at the IRQ costs one load.
+    std::uint8_t sources = 0;
+    bool dcd = false;  // the line's carrier and CTS at the last look
+    bool cts = false;
+    bool arrival_known = false;  // the line holds bytes that arrived at arrival_ns
+    long long arrival_ns = 0;
+    long long next_due_ns = kNever;  // the next byte may enter RBR from then on
+    long long polled_ns = kNever;
+    std::uint16_t applied_divisor = 0;
+    std::uint8_t applied_lcr = 0;
+};
+
+constexpr std::array<Uart, kUartCount> power_on() {
+    std::array<Uart, kUartCount> u{};
+    for (std::size_t i = 0; i < u.size(); ++i) u[i].irq = kIrqs[i];
+    return u;
+}
+
+inline std::array<Uart, kUartCount> uarts = power_on();
+inline std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
+
+// Blocks of eight addresses below 400h (the PC's I/O space).
+inline constexpr std::size_t kBlocks = 0x400 / 8;
+// The UART attached to its line that decodes each block (nullptr where none
+// is): what every access looks up, so that the attach test costs nothing
+// once a UART is attached.
+inline std::array<Uart*, kBlocks> attached_at{};
+
+inline bool loopback(const Uart& u) {
+    return (u.r.mcr & kMcrLoop) != 0;
+}
+
+// The IIR value of each set of enabled, pending sources (IER bit order:
+// received data, THR empty, line status, modem status), highest priority
+// first: line status 6, received data 4, THR empty 2, modem status 0; 1 none.
+inline constexpr std::array<std::uint8_t, 16> kIidOf = [] {
+    std::array<std::uint8_t, 16> t{};
+    for (unsigned m = 0; m < 16; ++m)
+        t[m] = (m & 4) ? 6 : (m & 1) ? 4 : (m & 2) ? 2 : (m & 8) ? 0 : 1;
+    return t;
+}();
+
+inline constexpr std::uint8_t kSrcData = 0x01, kSrcThre = 0x02, kSrcLine = 0x04, kSrcModem = 0x08;
+
+inline std::uint8_t interrupt_id(const Uart& u) {
+    return kIidOf[u.sources & u.r.ier];
+}
+
+inline void set_source(Uart& u, std::uint8_t bit, bool on) {
+    u.sources = static_cast<std::uint8_t>(on ? u.sources | bit : u.sources & ~bit);
+}
+
+inline void set_rbr_full(Uart& u, bool full) {
+    u.r.rbr_full = full;
+    set_source(u, kSrcData, full);
+}
+
+inline void set_thre_pending(Uart& u, bool pending) {
+    u.r.thre_pending = pending;
+    set_source(u, kSrcThre, pending);
+}
+
+// After LSR's error bits or MSR's delta bits changed.
+inline void sync_status_sources(Uart& u) {
+    set_source(u, kSrcLine, (u.r.lsr & 0x1E) != 0);
+    set_source(u, kSrcModem, (u.r.msr & 0x0F) != 0);
+}
+
+// Drives one IRQ line from every UART wired to it, after one of them
+// started or stopped asserting it: the line is high while any asserts it.
+inline void drive_irq(int irq, bool asserting) {
+    int& n = asking[static_cast<std::size_t>(irq)];
+    if (asserting ? n++ == 0 : --n == 0) pic_set_irq_line(irq, asserting);
+}
+
+// After anything that may change what the UART asks for: only a change
+// reaches the controller.
+inline void refresh_irq(Uart& u) {
+    const bool asserting = (u.r.mcr & kMcrOut2) && interrupt_id(u) != 1;
+    if (asserting == u.asserting) return;
+    u.asserting = asserting;
+    drive_irq(u.irq, asserting);
+}
+
+// What a read or write does beyond the registers, out of line.
+std::uint8_t take_rbr(Uart& u);
+std::uint8_t take_lsr(Uart& u, std::uint8_t lsr);
+std::uint8_t take_msr(Uart& u);
+void write_thr(Uart& u, std::uint8_t v);
+void write_mcr(Uart& u, std::uint8_t v);
+void apply_line_settings(Uart& u);
+// An access to a UART not attached yet, or to no UART.
+std::uint8_t first_in(std::uint16_t address);
+void first_out(std::uint16_t address, std::uint8_t v);
+
+inline std::uint8_t take_thre(Uart& u, std::uint8_t iir) {
+    set_thre_pending(u, false);
+    refresh_irq(u);
+    return iir;
+}
+
+inline void write_ier(Uart& u, std::uint8_t v) {
+    v &= 0x0F;
+    const bool enabling_thre = (v & 0x02) && !(u.r.ier & 0x02);
+    u.r.ier = v;
+    if (enabling_thre) set_thre_pending(u, true);  // THR is always empty here
+    if (!(v & 0x02)) set_thre_pending(u, false);
+}
+
+// A register read; a read that clears a condition (RBR, IIR on THR empty,
+// LSR errors, MSR deltas) updates the IRQ line, the others change nothing.
+[[gnu::always_inline]] inline std::uint8_t read_reg(Uart& u, unsigned offset) {
+    const UartRegisters& r = u.r;
+    const bool dlab = (r.lcr & 0x80) != 0;
+    switch (offset) {
+        case kUartRbr:
+            return dlab ? static_cast<std::uint8_t>(r.divisor & 0xFF) : take_rbr(u);
+        case kUartIer:
+            return dlab ? static_cast<std::uint8_t>(r.divisor >> 8) : r.ier;
+        case kUartIir: {
+            const std::uint8_t id = interrupt_id(u);
+            const auto v = static_cast<std::uint8_t>(id | ((r.fcr & 1) ? 0xC0 : 0));
+            return id == 2 ? take_thre(u, v) : v;
+        }
+        case kUartLcr:
+            return r.lcr;
+        case kUartMcr:
+            return r.mcr;
+        case kUartLsr: {
+            const auto v = static_cast<std::uint8_t>(r.lsr | kLsrThrEmpty | kLsrTxEmpty |
+                                                     (r.rbr_full ? kLsrDataReady : 0));
+            return r.lsr != 0 ? take_lsr(u, v) : v;
+        }
+        case kUartMsr:
+            return (r.msr & 0x0F) ? take_msr(u) : r.msr;
+        case kUartScr:
+            return r.scr;
+        default:
+            __builtin_unreachable();  // offset is address & 7
+    }
+}
+
+// A register write; only IER, THR and MCR can change what the UART asks for.
+[[gnu::always_inline]] inline void write_reg(Uart& u, unsigned offset, std::uint8_t v) {
+    UartRegisters& r = u.r;
+    const bool dlab = (r.lcr & 0x80) != 0;
+    switch (offset) {
+        case kUartRbr:
+            if (dlab)
+                r.divisor = static_cast<std::uint16_t>((r.divisor & 0xFF00) | v);
+            else
+                write_thr(u, v);
+            return;
+        case kUartIer:
+            if (dlab) {
+                r.divisor = static_cast<std::uint16_t>((r.divisor & 0x00FF) | (v << 8));
+                return;
+            }
+            write_ier(u, v);
+            refresh_irq(u);
+            return;
+        case kUartIir:
+            r.fcr = static_cast<std::uint8_t>(v & 0xC9);
+            return;
+        case kUartLcr:
+            r.lcr = v;
+            if (!(v & 0x80)) apply_line_settings(u);
+            return;
+        case kUartMcr:
+            write_mcr(u, v);
+            return;
+        case kUartScr:
+            r.scr = v;
+            return;
+        case kUartLsr:
+        case kUartMsr:
+            return;  // read-only
+        default:
+            __builtin_unreachable();  // offset is address & 7
+    }
+}
+
+}  // namespace uart_model
+
+// Register offset of a port at base: the same as uart_model_in(base +
+// offset), with the offset known where a UART's block starts at base.
+inline bool uart_model_block_at(std::uint16_t base, unsigned offset) {
+    // The start of a block of eight below 400h.
+    return offset < 8 && (base & 0xFC07) == 0 && uart_model::attached_at[base >> 3] != nullptr;
+}
+[[gnu::always_inline]] inline std::uint8_t uart_model_in_at(std::uint16_t base, unsigned offset) {
+    return uart_model::read_reg(*uart_model::attached_at[base >> 3], offset);
+}
+[[gnu::always_inline]] inline void uart_model_out_at(std::uint16_t base, unsigned offset,
+                                                     std::uint8_t value) {
+    uart_model::write_reg(*uart_model::attached_at[base >> 3], offset, value);
+}

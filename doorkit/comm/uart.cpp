@@ -204,18 +204,6 @@ void uart_close_all() {
     for (std::uint8_t n = 1; n <= kUartPorts; ++n) uart_close(n);
 }
 
-bool uart_cts_low(std::uint8_t port) {
-    return valid(port) && (reg_in(uart_ports[port], MSR) & 0x10) == 0;
-}
-
-bool uart_thr_busy(std::uint8_t port) {
-    return valid(port) && (reg_in(uart_ports[port], LSR) & 0x20) == 0;
-}
-
-bool uart_carrier(std::uint8_t port) {
-    return valid(port) && (reg_in(uart_ports[port], MSR) & 0x80) != 0;
-}
-
 bool uart_rx_ready(std::uint8_t port) {
     return valid(port) && uart_ports[port].is_open && (uart_ports[port].flags & RX_EMPTY) == 0;
 }

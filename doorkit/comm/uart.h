@@ -61,9 +61,17 @@ void uart_set_line(std::uint8_t port, std::int32_t speed, std::uint8_t data_bits
                    std::uint8_t stop_bits);
 void uart_close(std::uint8_t port);
 void uart_close_all();
-bool uart_cts_low(std::uint8_t port);
-bool uart_thr_busy(std::uint8_t port);
-bool uart_carrier(std::uint8_t port);
+// MSR's CTS and DCD and LSR's THR empty: inline, as every byte sent asks
+// them (MSR at base + 6, LSR at base + 5).
+inline bool uart_cts_low(std::uint8_t port) {
+    return port >= 1 && port <= kUartPorts && (port_in_reg(uart_ports[port].base, 6) & 0x10) == 0;
+}
+inline bool uart_thr_busy(std::uint8_t port) {
+    return port >= 1 && port <= kUartPorts && (port_in_reg(uart_ports[port].base, 5) & 0x20) == 0;
+}
+inline bool uart_carrier(std::uint8_t port) {
+    return port >= 1 && port <= kUartPorts && (port_in_reg(uart_ports[port].base, 6) & 0x80) != 0;
+}
 std::uint8_t uart_read_char(std::uint8_t port);
 void uart_write_char_wait(std::uint8_t port, std::uint8_t byte);
 void uart_drain(std::uint8_t port);

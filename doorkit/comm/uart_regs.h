@@ -20,12 +20,13 @@ inline constexpr std::uint8_t kEndOfInterrupt = 0x20;
 
 inline constexpr std::uint8_t kIerTxEmpty = 0x02;
 
-inline std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
-    return port_in(static_cast<std::uint16_t>(p.base + offset));
+[[gnu::always_inline]] inline std::uint8_t reg_in(const UartPort& p, std::uint16_t offset) {
+    return port_in_reg(p.base, offset);
 }
 
-inline void reg_out(const UartPort& p, std::uint16_t offset, std::uint8_t value) {
-    port_out(static_cast<std::uint16_t>(p.base + offset), value);
+[[gnu::always_inline]] inline void reg_out(const UartPort& p, std::uint16_t offset,
+                                           std::uint8_t value) {
+    port_out_reg(p.base, offset, value);
 }
 
 // The slot after i; an index left over from a larger buffer wraps to 0.
