@@ -1,10 +1,9 @@
 // The comm front end: the door's port calls routed to the selected driver
 // (internal UART, FOSSIL or DigiDriver), which tests can replace.
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "common/ascii.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/comm/com_drivers.h"
 #include "doorkit/comm/digi.h"
@@ -53,10 +52,7 @@ void com_select_fossil(CountedString<255>& identification) {
     com_driver = ComDriver::Fossil;
     FossilCounts counts;
     fossil_driver_info(counts, identification);
-    std::string upper = identification.str();
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper.find("BNU") != std::string::npos) fossil_is_bnu = true;
+    if (ascii_upper(identification.view()).find("BNU") != std::string::npos) fossil_is_bnu = true;
 }
 
 void com_select_digi(CountedString<255>& identification) {
