@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_session.h"
 #include "common/counted_string.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
@@ -25,22 +26,6 @@ double cpu_seconds() {
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-void session(bool local) {
-    con_init();
-    door_session_init();
-    door_session.local_session = local ? 1 : 0;
-    door_session.local_color = 1;
-    door_session.graphics_mode = 3;
-    door_session.status_line_on = 0;
-    door_session.local_ansi = 1;
-    door_session.cur_fore = 7;
-    door_session.cur_back = 0;
-    ansi_reset();
-    con_window(1, 1, 80, 24);
-    con_clear_window();
-    door_output.open();
 }
 
 bool open_driver(const std::string& mode) {
@@ -71,7 +56,7 @@ int main(int argc, char** argv) {
     }
     const std::string mode = argv[1];
     const bool local = mode == "local";
-    session(local);
+    bench_door_session(local);
     if (!local && !open_driver(mode)) {
         std::fprintf(stderr, "cannot open the %s driver\n", mode.c_str());
         return 1;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/bench_session.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/door_session.h"
@@ -19,23 +20,6 @@
 #include "speedprobe/speed_table.h"
 
 namespace {
-
-// The session speedprobe has after a local login.
-void local_session() {
-    con_init();
-    door_session_init();
-    door_session.local_session = 1;
-    door_session.local_color = 1;
-    door_session.graphics_mode = 3;
-    door_session.status_line_on = 0;
-    door_session.local_ansi = 1;
-    door_session.cur_fore = 7;
-    door_session.cur_back = 0;
-    ansi_reset();
-    con_window(1, 1, 80, 24);
-    con_clear_window();
-    door_output.open();
-}
 
 // The same session with a caller through the kit's own UART driver.
 bool remote_session() {
@@ -52,7 +36,7 @@ bool remote_session() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    local_session();
+    bench_door_session(true);
     if (argc > 2 && std::strcmp(argv[2], "uart") == 0 && !remote_session()) return 1;
     speed_test.modem_speed = 9600;
     speed_test.modifier = 3;
