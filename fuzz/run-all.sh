@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for a few seconds on its seed corpus.
 set -euo pipefail
-dir=$1; seconds=${2:-10}
+dir=$(cd "$1" && pwd); seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 for target in "$dir"/fuzz_*; do
