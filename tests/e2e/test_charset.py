@@ -22,6 +22,7 @@ from test_remote import (
     TelnetClient,
     free_tcp_port,
     make_door_dir,
+    to_the_download_screen,
     wait_listening,
 )
 
@@ -35,7 +36,6 @@ PROBE_ERASE = {"utf8": b"\r \r", "cp437": b"\r  \r", "silent": b"\r        \r",
                "late": b"\r        \r"}
 CLEAR_AND_HOME = b"\x1b[2J\x1b[H"
 RIP_ANSWER = b"RIPSCRIP015400"
-SAVE_PROMPT = b"Do you want to save"
 
 # Rows whose text a tab places: the local screen stops a tab at columns 8,
 # 16, 24 (as the door kit always has), terminals at 9, 17, 25, so the text
@@ -91,18 +91,6 @@ def settle(door, caller, quiet=0.3):
     while time.time() < end:
         if door.pump(0.02) | caller.pump():
             end = time.time() + quiet
-
-
-def to_the_download_screen(door, caller):
-    """From the menu: speed 9, the sysop's two numbers, the test runs."""
-    caller.send("9")
-    assert caller.wait_for(b"How big of file", door=door), caller.data
-    assert door.wait_for("How big of file")
-    door.type("20\r")
-    assert door.wait_for("what do you want to use")
-    door.type("1\r")
-    assert caller.wait_for(SAVE_PROMPT, timeout=30, door=door), caller.data
-    assert door.wait_for("Do you want to save")
 
 
 # ----------------------------------------------------------------------------

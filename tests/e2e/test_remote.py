@@ -341,6 +341,19 @@ def expect_carrier_end(door):
     assert door.terminal_restored(), door.raw[-400:]
 
 
+def to_the_download_screen(door, caller):
+    """From the menu: speed 9, the sysop's two numbers, the test runs to the
+    question whether to save."""
+    caller.send("9")
+    assert caller.wait_for(b"How big of file", door=door), caller.data
+    assert door.wait_for("How big of file")
+    door.type("20\r")
+    assert door.wait_for("what do you want to use")
+    door.type("1\r")
+    assert caller.wait_for(b"Do you want to save", timeout=30, door=door), caller.data
+    assert door.wait_for("Do you want to save")
+
+
 def walk_the_menu(door, caller):
     """The caller sees the menu, picks a speed; the sysop answers the two
     local prompts; the caller declines to save and sees the menu again."""
@@ -350,13 +363,7 @@ def walk_the_menu(door, caller):
     assert b"\x1b[1;5;31m" in caller.data  # blinking light red title
     assert b"  (9) 57600" in caller.data
     caller.data = b""
-    caller.send("9")
-    assert caller.wait_for(b"How big of file", door=door), caller.data
-    assert door.wait_for("How big of file")
-    door.type("20\r")
-    assert door.wait_for("what do you want to use")
-    door.type("1\r")
-    assert caller.wait_for(b"Do you want to save", timeout=30, door=door), caller.data
+    to_the_download_screen(door, caller)
     caller.data = b""
     caller.send("n")
     assert caller.wait_for(MENU_END, door=door), caller.data
