@@ -19,7 +19,6 @@ import pty
 import random
 import select
 import signal
-import socket
 import subprocess
 import termios
 import time
@@ -29,6 +28,7 @@ from concurrent.futures import ProcessPoolExecutor
 import pytest
 
 from harness import program
+from test_remote import free_tcp_port
 
 RUNS = 1000
 END_BOUND_S = 0.2  # the bound the issue sets for a signal to end the program
@@ -66,12 +66,6 @@ def listening(port):
         except OSError:
             pass
     return False
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Waits:
@@ -116,7 +110,7 @@ def run_once(waits, kind, sig, code):
     env["TERM"] = "xterm-256color"
     port = None
     if extra == "listen":
-        port = free_port()
+        port = free_tcp_port()
         env["VESTRA_COM1"] = f"listen:127.0.0.1:{port}"
     master, slave = pty.openpty()
     out_read = out_write = None
