@@ -44,8 +44,17 @@ void status(RealModeRegs& regs, Line* line) {
     regs.set_ax(line_status(line, room), modem_status(line, carrier, room));
 }
 
-// One look at the carrier and one at CTS serve the send and its answer.
+// One look at the carrier and one at CTS serve the send and its answer; a
+// byte that goes in through the line's window needs neither.
 void send(RealModeRegs& regs, Line* line) {
+    if (line != nullptr && line->put_fast(regs.al())) [[likely]] {
+        bool looked = false;
+        const bool input = int14_lines::input_waiting_after_put(*line, looked);
+        regs.set_ax(static_cast<std::uint8_t>((input ? kInt14DataReady : 0) | kInt14ThrEmpty |
+                                              kInt14TxEmpty),
+                    modem_status(line, true, true));
+        return;
+    }
     const bool carrier = line != nullptr && line->carrier();
     bool room = false;
     if (carrier) {

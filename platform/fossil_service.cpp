@@ -111,9 +111,25 @@ void receive(RealModeRegs& regs, Line* line) {
     }
 }
 
+// The answer to a byte queued while the carrier held: the status as
+// status(line, true) gives it, with the CTS the queueing gave, unless the
+// look for input found the caller gone meanwhile.
+[[gnu::always_inline]] inline std::uint16_t sent_status(Line& line, bool cts, bool input,
+                                                        bool looked) {
+    std::uint8_t ah = input ? kInt14DataReady : 0;
+    if (looked ? line.clear_to_send() : cts) ah |= kInt14ThrEmpty | kInt14TxEmpty;
+    return static_cast<std::uint16_t>((ah << 8) | kInt14FossilAlwaysSet | kInt14CarrierDetect);
+}
+
 [[gnu::always_inline]] inline void transmit(RealModeRegs& regs, Line* line) {
     if (line == nullptr) {
         regs.ax = status(line);
+        return;
+    }
+    bool looked = false;
+    if (line->put_fast(regs.al())) [[likely]] {
+        const bool input = int14_lines::input_waiting_after_put(*line, looked);
+        regs.ax = sent_status(*line, true, input, looked);
         return;
     }
     const bool room = line->clear_to_send() || int14_lines::wait_room(*line);
@@ -122,13 +138,9 @@ void receive(RealModeRegs& regs, Line* line) {
         regs.ax = status(line, carrier);
         return;
     }
-    // The status as status(line, carrier) gives it, with the CTS the write
-    // gave, unless the look for input found the caller gone meanwhile.
     const bool cts = line->write_byte(regs.al());
-    bool looked = false;
-    std::uint8_t ah = int14_lines::input_waiting(*line, looked) ? kInt14DataReady : 0;
-    if (looked ? line->clear_to_send() : cts) ah |= kInt14ThrEmpty | kInt14TxEmpty;
-    regs.ax = static_cast<std::uint16_t>((ah << 8) | kInt14FossilAlwaysSet | kInt14CarrierDetect);
+    const bool input = int14_lines::input_waiting(*line, looked);
+    regs.ax = sent_status(*line, cts, input, looked);
 }
 
 // The functions that need the port's line; the others are served above it.

@@ -42,6 +42,13 @@ inline bool input_waiting(Line& line, bool& looked) {
         return input_waiting_look(line, looked);
     return line.has_buffered_input();
 }
+// The same after a byte went in through the line's window (Line::put_fast),
+// which it opens only while no received byte waits.
+inline bool input_waiting_after_put(Line& line, bool& looked) {
+    if ((++input_calls & 15) == 1) [[unlikely]]
+        return input_waiting_look(line, looked);
+    return false;
+}
 inline bool input_waiting(Line& line) {
     bool looked = false;
     return input_waiting(line, looked);

@@ -80,6 +80,26 @@ class Line {
         write(&b, 1);
         return clear_to_send();
     }
+
+    // The quickest way for one byte, without a call: while the line holds a
+    // window of room open, a byte below its limit goes straight into the
+    // queue; false when the byte is to go the usual way (write_byte). A line
+    // opens a window only while its carrier holds, its queue is below its
+    // marks with no look at the clock due, and no received byte waits, so a
+    // byte put here leaves carrier() and clear_to_send() true and
+    // has_buffered_input() false, and counts as one ask of each.
+    bool put_fast(std::uint8_t b) {
+        if (fast_next_ == fast_end_ || b >= fast_limit_) return false;
+        *fast_next_++ = b;
+        return true;
+    }
+
+  protected:
+    // The window: room from fast_next_ to fast_end_ for bytes below
+    // fast_limit_ (no window: both null).
+    std::uint8_t* fast_next_ = nullptr;
+    std::uint8_t* fast_end_ = nullptr;
+    unsigned fast_limit_ = 0;
 };
 
 // Opens a line from a VESTRA_COM<n> value; on failure gives nullptr and sets

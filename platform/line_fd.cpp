@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -138,11 +139,44 @@ void FdLine::restore_terminal() {
 }
 
 void FdLine::lose_carrier() {
+    close_window();
     gone_ = true;
     out_.clear();
 }
 
+// The bytes put through the window count as the writes and carrier asks
+// they stand for.
+void FdLine::take_back_window() {
+    const auto used = static_cast<std::size_t>(
+        fast_next_ - reinterpret_cast<std::uint8_t*>(out_.data() + window_from_));
+    out_.resize(window_from_ + used);
+    carrier_asks_left_ -= static_cast<int>(used);
+    writes_left_ -= static_cast<int>(used);
+    fast_next_ = fast_end_ = nullptr;
+}
+
+// Room for bytes a driver sends one at a time, up to the next look at the
+// clock or the carrier and below the mark at which the queue goes out. A
+// window that would start with a look at the carrier looks now.
+void FdLine::open_window() {
+    if (closed_ || gone_ || out_.empty() || out_.size() >= kFlushAt ||
+        charset_.charset() == LineCharset::kUtf8 || FdLine::has_buffered_input())
+        return;
+    if (carrier_asks_left_ <= 0 ? !FdLine::carrier() : !dcd_ || (setup_.watch_sighup && g_sighup))
+        return;
+    std::size_t room = kFlushAt - out_.size();
+    const int asks = std::min(carrier_asks_left_, writes_left_ - 1);
+    if (asks <= 0) return;
+    room = std::min(room, static_cast<std::size_t>(asks));
+    window_from_ = out_.size();
+    out_.resize(window_from_ + room);
+    fast_next_ = reinterpret_cast<std::uint8_t*>(out_.data() + window_from_);
+    fast_end_ = fast_next_ + room;
+    fast_limit_ = setup_.telnet != TelnetMode::kNone ? kTelnetIac : 0x100;
+}
+
 void FdLine::poll_input() {
+    close_window();  // input may come, and telnet answers go out
     if (closed_ || gone_ || setup_.in_fd < 0) return;
     pollfd p{setup_.in_fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0) return;
@@ -185,12 +219,13 @@ std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {
+    close_window();
     if (closed_ || gone_ || n == 0) return;
     const std::string_view text = charset_.output(buf, n);
     buf = reinterpret_cast<const std::uint8_t*>(text.data());
     n = text.size();
     // A byte at a time is the common case: the clock only every few writes.
-    const bool look = out_.empty() || (++write_count_ & 63) == 0;
+    const bool look = out_.empty() || count_write();
     const long long now = look ? line_clock_ms() : out_since_ms_;
     if (out_.empty()) {
         out_since_ms_ = now;
@@ -206,26 +241,22 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
 
 // What write does with one byte, without its translation and framing when
 // the byte needs neither and the queue already holds bytes: the drivers send
-// everything a byte at a time.
+// everything a byte at a time. The window opened afterwards takes the next
+// bytes without a call.
 bool FdLine::write_byte(std::uint8_t b) {
+    close_window();
     if (out_.empty() || closed_ || gone_ || charset_.charset() == LineCharset::kUtf8 ||
         (b == kTelnetIac && setup_.telnet != TelnetMode::kNone)) {
         write(&b, 1);
-        return FdLine::clear_to_send();
-    }
-    out_.push_back(static_cast<char>(b));
-    const bool old = (++write_count_ & 63) == 0 && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
-    if (old || out_.size() >= kFlushAt) {
-        flush();
+    } else {
+        out_.push_back(static_cast<char>(b));
+        const bool old = count_write() && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
+        if (old || out_.size() >= kFlushAt) flush();
         if (out_.size() > kHardLimit) wait_below_hard_limit();
-        return FdLine::clear_to_send();
     }
-    // Still open and not lost: only the queue's size decides.
-    if (out_.size() > kHardLimit) {
-        wait_below_hard_limit();
-        return FdLine::clear_to_send();
-    }
-    return out_.size() < kHighWater;
+    const bool cts = FdLine::clear_to_send();
+    if (cts) open_window();
+    return cts;
 }
 
 // The writer has nowhere else to put its bytes: it waits while the
@@ -267,6 +298,7 @@ bool FdLine::write_some() {
 }
 
 void FdLine::flush() {
+    close_window();
     if (closed_ || gone_ || setup_.out_fd < 0) return;
     while (!out_.empty() && !gone_)
         if (!write_some()) break;
@@ -302,7 +334,7 @@ void FdLine::wait_writable(int ms) {
 }
 
 bool FdLine::clear_to_send() const {
-    return !gone_ && !closed_ && out_.size() < kHighWater;
+    return !gone_ && !closed_ && pending() < kHighWater;
 }
 
 bool FdLine::check_modem_lines() {
@@ -327,8 +359,9 @@ void FdLine::check_hangup() {
 bool FdLine::carrier() {
     if (closed_ || gone_) return false;
     if (setup_.watch_sighup && g_sighup) return false;
-    // Drivers ask for every byte they send: the clock only every few asks.
-    if ((++carrier_asks_ & 63) != 1) return !gone_ && dcd_;
+    close_window();  // its bytes count as asks
+    if (carrier_asks_left_-- > 0) return dcd_;
+    carrier_asks_left_ = kPerLook - 1;
     const long long now = line_clock_ms();
     if (now - checked_ms_ >= kCheckEveryMs) {
         checked_ms_ = now;

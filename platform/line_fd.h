@@ -53,7 +53,7 @@ class FdLine : public Line {
     void flush() override;
     bool clear_to_send() const override;
     void wait_writable(int ms) override;
-    std::size_t queued() const override { return out_.size(); }
+    std::size_t queued() const override { return pending(); }
     long long output_moved_ms() const override { return moved_ms_; }
     void hang_up() override { lose_carrier(); }
     bool carrier() override;
@@ -68,9 +68,26 @@ class FdLine : public Line {
     // Restores a terminal line's modes (the exit handler calls this).
     void restore_terminal();
 
-    bool output_queued() const override { return !out_.empty() && !gone_ && !closed_; }
+    bool output_queued() const override { return pending() != 0 && !gone_ && !closed_; }
 
   private:
+    // The bytes queued: out_ without the window's unused room.
+    std::size_t pending() const {
+        return out_.size() - static_cast<std::size_t>(fast_end_ - fast_next_);
+    }
+    // The window (see Line::put_fast) lives at the end of out_; everything
+    // that uses out_ closes it first, giving back the room not used.
+    void close_window() {
+        if (fast_end_ != nullptr) take_back_window();
+    }
+    void take_back_window();
+    // One more write: true for the one that looks at the clock.
+    bool count_write() {
+        if (--writes_left_ > 0) return false;
+        writes_left_ = kPerLook;
+        return true;
+    }
+    void open_window();
     void lose_carrier();
     bool write_some();
     void flush_for(int ms);
@@ -90,8 +107,12 @@ class FdLine : public Line {
     long long out_since_ms_ = 0;
     long long moved_ms_ = 0;  // when output last moved (see Line::output_moved_ms)
     long long checked_ms_ = -1000;
-    unsigned carrier_asks_ = 0;
-    unsigned write_count_ = 0;
+    // Drivers ask for the carrier and write with every byte they send: the
+    // clock is read only every kPerLook-th time.
+    static constexpr int kPerLook = 64;
+    int carrier_asks_left_ = 0;    // asks answered from dcd_ before the next look
+    int writes_left_ = kPerLook;   // writes until the next look at the clock
+    std::size_t window_from_ = 0;  // where the open window starts in out_
     bool gone_ = false;
     bool dcd_ = true;
     bool closed_ = false;

@@ -8,6 +8,7 @@
 #include "platform/line_fd.h"
 
 void FdLine::set_charset(LineCharset setting) {
+    close_window();  // its bytes are in the old character set
     charset_.set(setting);
     if (charset_.probing()) probe_charset();
 }

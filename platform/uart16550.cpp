@@ -153,7 +153,7 @@ inline void transmit(Uart& u, std::uint8_t b) {
         sync_status_sources(u);
     } else if (u.line) {
         // The queue may have crossed its mark.
-        const bool cts = u.line->write_byte(b) && u.dcd;
+        const bool cts = (u.line->put_fast(b) || u.line->write_byte(b)) && u.dcd;
         if (cts != u.cts) {
             u.cts = cts;
             apply_inputs(u);

@@ -200,33 +200,71 @@ TEST(LineSocketPair, ByteWritesArriveInOrderAfterAFlush) {
     ::close(sv[1]);
 }
 
-// The drivers send a byte at a time: on every kind of line that gives the
-// caller what one block write of the same bytes gives (telnet doubling of
-// FFh, UTF-8 translation), including an FFh that finds bytes already queued.
+// The drivers send a byte at a time, through the line's window where it
+// takes them: on every kind of line that gives the caller what one block
+// write of the same bytes gives (telnet doubling of FFh, UTF-8
+// translation), including an FFh that finds bytes already queued or a
+// window open.
 TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
-    const std::string text =
-        "ab\xff\xb0"
-        "c\xff\xff";
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += i % 7 == 3 ? "ab\xff\xb0" : "c\xff\xffxyz";
+    enum Way { kBlock, kWriteByte, kPutFastFirst };
     for (const char* suffix : {"", ",raw", ",utf8", ",raw,utf8"}) {
         SCOPED_TRACE(suffix);
-        std::string wire[2];
-        for (int bytewise = 0; bytewise < 2; ++bytewise) {
+        std::string wire[3];
+        for (const Way way : {kBlock, kWriteByte, kPutFastFirst}) {
             int sv[2];
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
             auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
             ASSERT_TRUE(line);
-            if (bytewise)
-                for (const char c : text) line->write_byte(static_cast<std::uint8_t>(c));
-            else
-                write_text(*line, text);
+            for (const char c : text) {
+                const auto b = static_cast<std::uint8_t>(c);
+                if (way == kBlock) break;
+                if (way == kPutFastFirst && line->put_fast(b)) continue;
+                line->write_byte(b);
+            }
+            if (way == kBlock) write_text(*line, text);
             line->flush();
-            wire[bytewise] = drain(sv[1], text.size(), 200);
+            wire[way] = drain(sv[1], text.size(), 200);
             ::close(sv[1]);
             line->close();
         }
-        EXPECT_EQ(wire[1], wire[0]);
-        EXPECT_GE(wire[0].size(), text.size());
+        EXPECT_EQ(wire[kWriteByte], wire[kBlock]);
+        EXPECT_EQ(wire[kPutFastFirst], wire[kBlock]);
+        EXPECT_GE(wire[kBlock].size(), text.size());
     }
+}
+
+// Bytes put through the window count as queued at once, and the window
+// closes for a caller who has gone and while received bytes wait.
+TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    auto line = open_ok("fd:" + std::to_string(sv[0]) + ",raw");
+    ASSERT_TRUE(line);
+    line->write_byte('a');
+    line->write_byte('b');
+    int fast = 0;
+    while (line->put_fast('c')) ++fast;
+    EXPECT_GT(fast, 0);
+    EXPECT_EQ(line->queued(), static_cast<std::size_t>(2 + fast));
+    EXPECT_TRUE(line->output_queued());
+    send_all(sv[1], "k");
+    line->flush();
+    EXPECT_EQ(drain(sv[1], 2 + fast), "ab" + std::string(fast, 'c'));
+    EXPECT_EQ(line->queued(), 0u);
+    line->poll_input();  // the key waits: no window until it is read
+    line->write_byte('d');
+    line->write_byte('e');
+    EXPECT_FALSE(line->put_fast('f'));
+    EXPECT_EQ(read_line(*line, 1), "k");
+    line->write_byte('f');
+    EXPECT_TRUE(line->put_fast('g'));
+    ::close(sv[1]);
+    line->flush();  // the peer has gone
+    EXPECT_FALSE(line->carrier());
+    EXPECT_FALSE(line->put_fast('h'));
+    EXPECT_EQ(line->queued(), 0u);
 }
 
 TEST(LineSocketPair, FullSocketDropsCtsUntilThePeerReads) {
