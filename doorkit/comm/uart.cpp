@@ -9,6 +9,7 @@
 #include "doorkit/comm/uart_stall.h"
 
 std::array<UartPort, kUartPorts + 1> uart_ports;
+unsigned uart_open_ports = 0;
 std::uint8_t uart_saved_ier = 0;
 std::array<InterruptHandler, 16> uart_saved_vectors{};
 bool uart_on_slave = false;
@@ -113,6 +114,7 @@ bool uart_open(std::uint8_t port, std::uint16_t rx_size, std::uint16_t tx_size) 
     p.rx_buffer.assign(rx_size, 0);
     p.tx_buffer.assign(tx_size, 0);
     p.is_open = true;
+    uart_open_ports |= 1u << port;
     assert_rings(p);  // a close leaves the indices at 0 and the rings empty
     cpu_sti();
     return true;
@@ -183,6 +185,7 @@ void uart_close(std::uint8_t port) {
     cpu_cli();
     reg_out(p, IER, uart_saved_ier);
     p.is_open = false;
+    uart_open_ports &= ~(1u << port);
     if (p.irq <= kLastIrq && !irq_shared(p.irq, port)) {
         mask_irq(p.irq);
         const InterruptHandler saved = uart_saved_vectors[p.irq];
@@ -259,6 +262,7 @@ void uart_drain(std::uint8_t port) {
 
 void uart_reset() {
     for (auto& p : uart_ports) p = UartPort{};
+    uart_open_ports = 0;
     for (std::uint8_t n = 1; n <= kUartPorts; ++n) uart_stall_forget(n);
     uart_saved_vectors.fill(nullptr);
     uart_saved_ier = 0;

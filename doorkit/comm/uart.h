@@ -46,6 +46,8 @@ struct UartPort {
 
 // Ports 1 to 4 at index 1 to 4 (index 0 unused), shared with the handler.
 extern std::array<UartPort, kUartPorts + 1> uart_ports;
+// Bit n set while port n is open: the ports the handler scans, lowest first.
+extern unsigned uart_open_ports;
 
 extern std::uint8_t uart_saved_ier;
 extern bool uart_on_slave;

@@ -2,6 +2,8 @@
 // code of the program. It runs with interrupts disabled, allocates nothing
 // and shares each port's ring buffers, indices and flags with uart.cpp.
 
+#include <bit>
+
 #include "doorkit/comm/uart.h"
 #include "doorkit/comm/uart_regs.h"
 
@@ -74,9 +76,14 @@ bool serve(UartPort& p, std::uint8_t iir) {
     }
 }
 
+UartPort& lowest_open(unsigned ports) {
+    return uart_ports[static_cast<std::size_t>(std::countr_zero(ports))];
+}
+
 bool any_open_on_slave() {
-    for (int n = 1; n <= kUartPorts; ++n) {
-        if (uart_ports[n].is_open && uart_ports[n].irq >= 8 && uart_ports[n].irq <= 15) return true;
+    for (unsigned left = uart_open_ports; left != 0; left &= left - 1) {
+        const UartPort& p = lowest_open(left);
+        if (p.irq >= 8 && p.irq <= 15) return true;
     }
     return false;
 }
@@ -86,17 +93,15 @@ bool any_open_on_slave() {
 // Serves the open ports, port 1 first, starting over after each condition,
 // until none has anything pending; then acknowledges the controllers.
 void uart_interrupt_handler() {
-    int n = 1;
-    while (n <= kUartPorts) {
-        UartPort& p = uart_ports[n];
-        if (p.is_open) {
-            const std::uint8_t iir = reg_in(p, IIR);
-            if ((iir & 0x01) == 0 && serve(p, iir)) {
-                n = 1;
-                continue;
-            }
+    unsigned left = uart_open_ports;
+    while (left != 0) {
+        UartPort& p = lowest_open(left);
+        const std::uint8_t iir = reg_in(p, IIR);
+        if ((iir & 0x01) == 0 && serve(p, iir)) {
+            left = uart_open_ports;
+            continue;
         }
-        ++n;
+        left &= left - 1;
     }
     port_out(kMasterCommand, kEndOfInterrupt);
     // A failed later open clears the hook flag; an open port on the slave
