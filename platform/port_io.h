@@ -4,7 +4,8 @@
 // on the bus; an address with no device reads FFh.
 //
 // Interrupts are delivered single-threaded and never re-entrantly: whenever
-// the interrupt flag is set, at sti, after a port access and at hw_idle, the
+// the interrupt flag is set, at sti, after a port access (one that raised an
+// IRQ line, or reached the controllers or no device) and at hw_idle, the
 // model moves bytes between lines and UARTs and calls the handler of each
 // pending, unmasked IRQ with the flag clear, restoring it afterwards.
 
@@ -27,6 +28,15 @@ inline bool is_pic(std::uint16_t address) {
 inline void deliver_if_pending() {
     if (interrupt_flag && pic_any_request()) deliver();
 }
+// After a UART register access: only a raised IRQ line can have made an
+// interrupt deliverable (lines that drop never do, and the controllers'
+// own changes come through their ports).
+inline void deliver_if_raised() {
+    if (!uart_model::irq_raised) [[likely]]
+        return;
+    uart_model::irq_raised = false;
+    deliver_if_pending();
+}
 }  // namespace port_bus
 
 // A driver makes a dozen of these per byte it sends: inline, so that an
@@ -40,7 +50,6 @@ inline std::uint8_t port_in(std::uint16_t address) {
 }
 
 inline void port_out(std::uint16_t address, std::uint8_t value) {
-    uart_model_tick();
     if (port_bus::is_pic(address))
         pic_port_out(address, value);
     else
@@ -50,13 +59,15 @@ inline void port_out(std::uint16_t address, std::uint8_t value) {
 
 // The same as port_in(base + offset) and port_out(base + offset, value),
 // for a driver that names a port's base and a register: at the base of an
-// attached UART the register is known where the call is made.
+// attached UART the register is known where the call is made, and with it
+// whether the access is a step and whether it can raise an IRQ line.
 [[gnu::always_inline]] inline std::uint8_t port_in_reg(std::uint16_t base, unsigned offset) {
     if (!uart_model_block_at(base, offset)) [[unlikely]]
         return port_in(static_cast<std::uint16_t>(base + offset));
+    if (!uart_model_read_steps(offset)) return uart_model_in_at(base, offset);
     uart_model_tick();
     const std::uint8_t value = uart_model_in_at(base, offset);
-    port_bus::deliver_if_pending();
+    port_bus::deliver_if_raised();
     return value;
 }
 
@@ -64,9 +75,8 @@ inline void port_out(std::uint16_t address, std::uint8_t value) {
                                                 std::uint8_t value) {
     if (!uart_model_block_at(base, offset)) [[unlikely]]
         return port_out(static_cast<std::uint16_t>(base + offset), value);
-    uart_model_tick();
     uart_model_out_at(base, offset, value);
-    port_bus::deliver_if_pending();
+    if (uart_model_write_may_raise(offset)) port_bus::deliver_if_raised();
 }
 
 // The CPU's interrupt flag.

@@ -19,10 +19,13 @@
 // delta bits. LCR writes (after the divisor latch) set the line's speed and
 // framing.
 //
-// Cost: a port access normally touches only the registers. Every
-// kUartStepsPerLook-th step, and every forced one, reads the clock once and
-// looks at the lines (input, carrier, CTS); a byte sent re-reads that line's
-// CTS. IRQ lines are driven only when a UART's interrupt state changes.
+// Cost: a port access normally touches only the registers. The steps are
+// sti, the idle calls and the port reads (at a driver's known base and
+// register, only the reads a wait spins on: RBR, IIR, LSR and MSR, which a
+// look can change); every kUartStepsPerLook-th step, and every forced one,
+// reads the clock once and looks at the lines (input, carrier, CTS); a byte
+// sent re-reads that line's CTS. IRQ lines are driven only when a UART's
+// interrupt state changes.
 
 #include <array>
 #include <cstddef>
@@ -33,7 +36,7 @@
 class Line;
 
 // Steps between two looks at the clock and the lines.
-inline constexpr int kUartStepsPerLook = 256;
+inline constexpr int kUartStepsPerLook = 1024;
 
 // The model's clock, in nanoseconds of a monotonic time line.
 using UartClock = long long (*)();
@@ -75,7 +78,7 @@ void uart_model_attach(int n, Line* line);
 // UART's line into a free RBR, updates MSR from the line and sets the IRQ
 // lines; force also reads the descriptors (else at most once a millisecond).
 void uart_model_step(bool force);
-// The same, with the count kept inline: what every port access calls.
+// The same, with the count kept inline: what every step calls.
 extern int uart_steps_to_look;
 void uart_model_look(bool force);
 inline void uart_model_tick() {
@@ -180,11 +183,18 @@ inline void sync_status_sources(Uart& u) {
     set_source(u, kSrcModem, (u.r.msr & 0x0F) != 0);
 }
 
+// Some UART raised an IRQ line since the bus last looked for interrupts to
+// deliver: only then can a register access have made one deliverable.
+inline bool irq_raised = false;
+
 // Drives one IRQ line from every UART wired to it, after one of them
 // started or stopped asserting it: the line is high while any asserts it.
 inline void drive_irq(int irq, bool asserting) {
     int& n = asking[static_cast<std::size_t>(irq)];
-    if (asserting ? n++ == 0 : --n == 0) pic_set_irq_line(irq, asserting);
+    if (asserting ? n++ == 0 : --n == 0) {
+        pic_set_irq_line(irq, asserting);
+        if (asserting) irq_raised = true;
+    }
 }
 
 // After anything that may change what the UART asks for: only a change
@@ -295,6 +305,15 @@ inline void write_ier(Uart& u, std::uint8_t v) {
 }
 
 }  // namespace uart_model
+
+// The reads that are steps of the model, and the writes that can raise an
+// IRQ line (THR, IER, MCR; DLL and DLM share the first two offsets).
+constexpr bool uart_model_read_steps(unsigned offset) {
+    return offset == kUartRbr || offset == kUartIir || offset == kUartLsr || offset == kUartMsr;
+}
+constexpr bool uart_model_write_may_raise(unsigned offset) {
+    return offset == kUartRbr || offset == kUartIer || offset == kUartMcr;
+}
 
 // Register offset of a port at base: the same as uart_model_in(base +
 // offset), with the offset known where a UART's block starts at base.

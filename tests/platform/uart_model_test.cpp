@@ -257,6 +257,27 @@ TEST_F(UartModel, InterruptDeliveredAtStiOnly) {
     EXPECT_EQ(pic_state(0).isr, 0);
 }
 
+// At a driver's known base and register the status reads are the model's
+// steps and IER reads are not; an access that raises an IRQ line has its
+// interrupt taken right after it.
+TEST_F(UartModel, KnownRegisterAccessesStepAndDeliverWhatTheyRaise) {
+    Recorder::reset();
+    set_int_vector(0x0C, Recorder::handler);
+    pic_set_mask(0, 0xEF);
+    port_out_reg(kCom1, kUartMcr, 0x0B);
+    port_out_reg(kCom1, kUartIer, 0x02);  // THR is empty: taken at once
+    EXPECT_EQ(Recorder::iirs, std::vector<std::uint8_t>{2});
+    port_out_reg(kCom1, kUartIer, 0x01);
+    line.push_input("a");
+    uart_model_set_clock(UartTestClock::read);  // the next step looks
+    for (int i = 0; i < 2 * kUartStepsPerLook; ++i) port_in_reg(kCom1, kUartIer);
+    EXPECT_EQ(Recorder::entries, 1);  // the model has not looked
+    port_in_reg(kCom1, kUartLsr);
+    EXPECT_EQ(Recorder::entries, 2);
+    EXPECT_EQ(Recorder::iirs.back(), 4);
+    EXPECT_FALSE(line.has_buffered_input());
+}
+
 TEST_F(UartModel, OneHandlerCallTakesEveryDueByte) {
     Recorder::reset();
     set_int_vector(0x0C, Recorder::handler);
