@@ -21,8 +21,9 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
-constexpr std::size_t kFlushAt = 8192;                // a full buffer goes out at once
-constexpr std::size_t kHighWater = 16 * 1024;         // CTS drops above this
+constexpr std::size_t kFlushAt = 8192;         // a full buffer goes out at once
+constexpr std::size_t kRetryAfter = 1024;      // more bytes before a full descriptor is tried again
+constexpr std::size_t kHighWater = 16 * 1024;  // CTS drops above this
 constexpr std::size_t kHardLimit = kStallQueueBytes;  // beyond this the writer waits
 constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait longer while busy
 constexpr long long kCheckEveryMs = 1;                // modem-line and hang-up checks
@@ -93,7 +94,7 @@ long long line_clock_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
+FdLine::FdLine(const FdLineSetup& setup) : setup_(setup), flush_at_(kFlushAt) {
     if (setup_.owns_fds) {
         owned_in_.reset(setup_.in_fd);
         if (setup_.out_fd != setup_.in_fd) owned_out_.reset(setup_.out_fd);
@@ -159,12 +160,12 @@ void FdLine::take_back_window() {
 // clock or the carrier and below the mark at which the queue goes out. A
 // window that would start with a look at the carrier looks now.
 void FdLine::open_window() {
-    if (closed_ || gone_ || out_.empty() || out_.size() >= kFlushAt ||
+    if (closed_ || gone_ || out_.empty() || out_.size() >= flush_at_ ||
         charset_.charset() == LineCharset::kUtf8 || FdLine::has_buffered_input())
         return;
     if (carrier_asks_left_ <= 0 ? !FdLine::carrier() : !dcd_ || (setup_.watch_sighup && g_sighup))
         return;
-    std::size_t room = kFlushAt - out_.size();
+    std::size_t room = flush_at_ - out_.size();
     const int asks = std::min(carrier_asks_left_, writes_left_ - 1);
     if (asks <= 0) return;
     room = std::min(room, static_cast<std::size_t>(asks));
@@ -235,7 +236,7 @@ void FdLine::write(const std::uint8_t* buf, std::size_t n) {
         TelnetFilter::escape_output(buf, n, out_);
     else
         out_.append(reinterpret_cast<const char*>(buf), n);
-    if (out_.size() >= kFlushAt || now - out_since_ms_ >= kMaxAgeMs) flush();
+    if (out_.size() >= flush_at_ || now - out_since_ms_ >= kMaxAgeMs) flush();
     if (out_.size() > kHardLimit) wait_below_hard_limit();
 }
 
@@ -251,7 +252,7 @@ bool FdLine::write_byte(std::uint8_t b) {
     } else {
         out_.push_back(static_cast<char>(b));
         const bool old = count_write() && line_clock_ms() - out_since_ms_ >= kMaxAgeMs;
-        if (old || out_.size() >= kFlushAt) flush();
+        if (old || out_.size() >= flush_at_) flush();
         if (out_.size() > kHardLimit) wait_below_hard_limit();
     }
     const bool cts = FdLine::clear_to_send();
@@ -303,6 +304,9 @@ void FdLine::flush() {
     while (!out_.empty() && !gone_)
         if (!write_some()) break;
     out_since_ms_ = line_clock_ms();
+    // A descriptor that is full now is tried again once more bytes have
+    // come (or at the next wait), not with every byte.
+    flush_at_ = out_.empty() ? kFlushAt : out_.size() + kRetryAfter;
 }
 
 // Keeps writing, waiting for the descriptor, for up to ms milliseconds.

@@ -103,7 +103,8 @@ class FdLine : public Line {
     LineTranslation charset_;
     std::string in_;
     std::size_t in_pos_ = 0;
-    std::string out_;  // bytes for the wire, framing applied
+    std::string out_;       // bytes for the wire, framing applied
+    std::size_t flush_at_;  // the queue goes to the descriptor once it holds this much
     long long out_since_ms_ = 0;
     long long moved_ms_ = 0;  // when output last moved (see Line::output_moved_ms)
     long long checked_ms_ = -1000;
