@@ -94,6 +94,7 @@ class FdLine : public Line {
     void wait_below_hard_limit();
     void drain_for_close();
     void shut_down_connection();
+    bool hung_up_by_signal() const;  // standard input's SIGHUP
     bool check_modem_lines();
     void check_hangup();
     void probe_charset();
@@ -103,8 +104,9 @@ class FdLine : public Line {
     LineTranslation charset_;
     std::string in_;
     std::size_t in_pos_ = 0;
-    std::string out_;       // bytes for the wire, framing applied
-    std::size_t flush_at_;  // the queue goes to the descriptor once it holds this much
+    std::string out_;                              // bytes for the wire, framing applied
+    static constexpr std::size_t kFlushAt = 8192;  // a full queue goes out at once
+    std::size_t flush_at_ = kFlushAt;  // the queue goes to the descriptor once it holds this much
     long long out_since_ms_ = 0;
     long long moved_ms_ = 0;  // when output last moved (see Line::output_moved_ms)
     long long checked_ms_ = -1000;
