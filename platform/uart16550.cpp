@@ -314,5 +314,6 @@ void uart_model_reset() {
     uarts = power_on();
     attached_at.fill(nullptr);
     asking.fill(0);
+    irq_raised = false;
     uart_steps_to_look = 0;
 }
