@@ -32,8 +32,9 @@ struct Chip {
 };
 inline Chip chips[2];
 // Some unmasked request may wait: set by every new request, made exact by
-// every change of an IMR, an acknowledge and a look that finds nothing to
-// take, so that the bus's test on each access is one load.
+// every change of an IMR and every look for the IRQ to take, so that the
+// bus's test on each access is one load. An acknowledge leaves it as it
+// was: the bus looks again once the handler returns.
 inline bool requesting = false;
 inline void note_requests() {
     requesting = ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
@@ -116,7 +117,6 @@ inline std::uint8_t pic_acknowledge(int irq) {
     assert(irq < 8 || (pic_model::chips[0].s.isr & (1 << pic_model::kCascade)) == 0);
     p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
-    pic_model::note_requests();
     if (irq >= 8) {
         pic_model::chips[0].s.isr =
             static_cast<std::uint8_t>(pic_model::chips[0].s.isr | (1 << pic_model::kCascade));
