@@ -196,6 +196,16 @@ def minutes_shown(session):
     return int(m.group(1)) if m else None
 
 
+def wait_status_ticks(session, ticks, timeout=20):
+    """Waits until the status row has changed `ticks` times."""
+    row, end = session.screen_text(25), time.monotonic() + timeout
+    while ticks > 0:
+        assert time.monotonic() < end, "the status row stood still:\n" + session.dump()
+        session.settle(quiet=0.05, timeout=0.1)
+        if session.screen_text(25) != row:
+            row, ticks = session.screen_text(25), ticks - 1
+
+
 def test_keys_of_a_stall_act_once_the_caller_reads_again(tmp_path):
     """status_door keeps the status row on: its clock runs on while the
     output stands still; F7 and a plain key typed then act once the caller
@@ -211,9 +221,16 @@ def test_keys_of_a_stall_act_once_the_caller_reads_again(tmp_path):
         before = minutes_shown(door.s)
         door.s.send("x")
         door.s.send_key("F7")
-        door.s.settle(quiet=0.5, timeout=1)
+        # The stall hook takes the keys, then refreshes the row: two ticks of
+        # its clock after the keys were typed, it has taken them (a busy
+        # machine can hold the door back for longer than any fixed pause).
+        wait_status_ticks(door.s, 2)
         door.read_until(b"Key 120 local")
-        door.s.settle(quiet=0.3, timeout=2)
+        # The clock is redrawn when its seconds change, so the five minutes
+        # show within a second.
+        end = time.monotonic() + 3
+        while (minutes_shown(door.s) or 0) < before + 4 and time.monotonic() < end:
+            door.s.settle(quiet=0.1, timeout=0.2)
         after = minutes_shown(door.s)
         door.caller.sendall(b"q")
         code, _ = door.end(10)
