@@ -20,6 +20,7 @@
 #include "common/unique_fd.h"
 #include "console/console.h"
 #include "platform/line_fd.h"
+#include "platform/line_lock.h"
 #include "platform/line_suffix.h"
 
 namespace {
@@ -217,6 +218,7 @@ std::unique_ptr<Line> open_device(const std::string& path, std::string& error) {
         s.is_device = true;
         s.carrier = terminal_carrier(fd.get());
     }
+    if (s.is_device && !line_lock_device(path, fd.get(), error)) return nullptr;
     s.in_fd = s.out_fd = fd.release();  // the line closes it from here on
     s.owns_fds = true;
     return finish(s, error);

@@ -7,6 +7,7 @@
 #include "common/visible_text.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_read.h"
+#include "doorkit/config/ctl_warnings.h"
 #include "doorkit/config/door_session.h"
 
 namespace {
@@ -70,5 +71,6 @@ std::string ctl_check_report() {
     add(out, "ctl_custom_value", s.ctl_custom_value.view());
     add(out, "ctl_custom_line", s.ctl_custom_line.view());
     add(out, "idle_time", s.idle_time);
+    for (const std::string& w : ctl_warnings()) add(out, "warning", w);
     return out;
 }

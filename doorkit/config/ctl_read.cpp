@@ -13,6 +13,7 @@
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_text.h"
+#include "doorkit/config/ctl_warnings.h"
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 
@@ -43,6 +44,10 @@ constexpr std::array<BbsTypeName, 14> kBbsTypes{{
 
 // The control-file line that ended the reading, for the standard-error report.
 std::string g_bad_line;
+// The file and line being applied, for the notes on unknown keywords (0: a
+// line applied on its own, outside a file).
+std::string g_reading;
+int g_line_number = 0;
 
 std::vector<std::string>& files_read() {
     static std::vector<std::string> names;
@@ -132,7 +137,11 @@ void apply_unknown(const std::string& keyword, const std::string& value, const s
     door_session.ctl_custom_keyword = keyword;
     door_session.ctl_custom_value = value;
     door_session.ctl_custom_line = rest;
-    if (door_session.ctl_keyword_hook != nullptr) door_session.ctl_keyword_hook();
+    if (door_session.ctl_keyword_hook != nullptr) {
+        door_session.ctl_keyword_hook();
+    } else if (g_line_number > 0 && !ctl_kit_keyword(keyword)) {
+        ctl_note_unknown_keyword(g_reading, g_line_number, keyword);
+    }
 }
 
 }  // namespace
@@ -220,7 +229,7 @@ void ctl_show_error(std::string_view message) {
 
 void ctl_report_to_stderr(std::string_view message, std::string_view detail) {
     if (con_backend() == ConBackend::kTerminal) return;
-    std::string line = std::string(program_invocation_short_name) + ": ERROR: ";
+    std::string line = ctl_stderr_line("ERROR: ");
     line.append(message);
     if (!detail.empty()) line.append(" (").append(detail).append(")");
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -243,6 +252,7 @@ std::string ctl_dos_error_words(int dos_error) {
 }
 
 void ctl_invalid_parameter() {
+    ctl_tell_warnings();
     ctl_report_to_stderr("Invalid parameter", g_bad_line);
     door_log_set_end_reason("start-up failed: Invalid parameter (" + g_bad_line + ")");
     ctl_show_error("Invalid parameter");
@@ -259,34 +269,48 @@ static void open_named_log() {
     door_log_open(path);
 }
 
+// Neither file opens: the screen says "missing" as it always has; standard
+// error and the log also say why each one did not open (a file that exists
+// but cannot be read is not missing).
+[[noreturn]] static void no_control_file(const std::string& name, int name_error,
+                                         int fallback_error) {
+    const std::string message = "Configuration file, " + name + ", is missing!";
+    const std::string detail = name + ": " + ctl_dos_error_words(name_error) +
+                               "; vestra.ctl: " + ctl_dos_error_words(fallback_error);
+    ctl_report_to_stderr(message, detail);
+    door_log_set_end_reason("start-up failed: " + message + " (" + detail + ")");
+    ctl_show_error(message);
+    con_exit(0);
+}
+
 void ctl_read(std::string_view control_file_name) {
     ctl_set_defaults();
     ctl_parse_command_line();
+    ctl_forget_warnings();
     const std::string name = ctl_file_name(control_file_name);
     TextReader file;
     std::string opened = name;
     if (!file.open(name, true)) {
+        const int name_error = file.error();
         opened = "vestra.ctl";
-        if (!file.open(opened, true)) {
-            const std::string message = "Configuration file, " + name + ", is missing!";
-            ctl_report_to_stderr(message, ctl_dos_error_words(file.error()));
-            ctl_show_error(message);
-            con_exit(0);
-        }
+        if (!file.open(opened, true)) no_control_file(name, name_error, file.error());
     }
     ctl_note_file_read(opened);
+    g_reading = opened;
+    g_line_number = 0;
     std::string line;
-    int number = 0;
     while (file.read_line(line, 255)) {
-        ++number;
+        ++g_line_number;
         if (ctl_apply_line(line)) {
             open_named_log();
             continue;
         }
         g_bad_line = opened;
-        g_bad_line.append(" line ").append(std::to_string(number)).append(": ").append(line);
+        g_bad_line.append(" line ").append(std::to_string(g_line_number)).append(": ").append(line);
         ctl_invalid_parameter();
     }
+    g_line_number = 0;
     file.close();
+    ctl_tell_warnings();
     ctl_apply_login_override();
 }

@@ -2,6 +2,7 @@
 
 #include "doorkit/config/drop_lines.h"
 
+#include "common/dos_path.h"
 #include "common/text_file.h"
 #include "console/console.h"
 #include "doorkit/config/ctl_read.h"
@@ -27,7 +28,21 @@ DropLines drop_lines_from_bytes(std::string_view bytes, int count) {
 
 namespace {
 std::string g_failed_open;
+std::string g_opened_host_path;
 }  // namespace
+
+void drop_note_opened(std::string_view name) {
+    ctl_note_file_read(name);
+    g_opened_host_path = dos_resolve(name).host;
+}
+
+const std::string& drop_opened_path() {
+    return g_opened_host_path;
+}
+
+void drop_forget_opened() {
+    g_opened_host_path.clear();
+}
 
 std::string drop_failed_open() {
     return g_failed_open;
@@ -48,7 +63,7 @@ bool drop_load_lines(std::string_view file_name, int count, DropLines& out) {
         drop_note_failed_open(name, reader.error());
         return false;
     }
-    ctl_note_file_read(name);
+    drop_note_opened(name);
     out.lines.clear();
     std::string line;
     while (static_cast<int>(out.lines.size()) < count && reader.read_line(line, 255)) {

@@ -21,6 +21,12 @@ bool drop_load_lines(std::string_view file_name, int count, DropLines& out);
 // found"), for the standard-error report; empty when none failed.
 std::string drop_failed_open();
 void drop_note_failed_open(std::string_view name, int dos_error);
+// A drop file read: its name for --check and its host path, as the file
+// is spelt on disk, for the door log.
+void drop_note_opened(std::string_view name);
+// The host path of the drop file read (empty when none was), for the log.
+const std::string& drop_opened_path();
+void drop_forget_opened();
 // drop_path + file_name.
 std::string drop_file_path(std::string_view file_name);
 

@@ -8,6 +8,7 @@
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_lines.h"
 #include "doorkit/config/drop_read.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool load_record(PcbRecord& r) {
     if (file.count() < 1) return false;
     file.read(0, r);
     file.close();
-    ctl_note_file_read(name);
+    drop_note_opened(name);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_lines.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void drop_finish() {
 
 void drop_read() {
     door_session.baud_rate = 0;
+    drop_forget_opened();
     const auto found =
         std::ranges::find(kDropReaders, door_session.bbs_type, &DropReader::bbs_type);
     if (found != kDropReaders.end()) found->read();

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <string>
 
+#include "doorkit/config/ctl_warnings.h"
 #include "doorkit/door/door.h"
 
 namespace {
 
 bool g_ended = false;
+bool g_warnings_logged = false;
 bool g_started = false;  // the start line is out: start_time holds the session's start
 
 // Before the start line the session has not begun (its start time may not
@@ -29,10 +31,19 @@ std::string reason_of(int exit_code) {
     return "run-time error " + std::to_string(exit_code);
 }
 
+// The control file's notes go to the log before the door's first line of
+// its own, whichever that is (a start-up failure has no start line).
+void log_warnings_once() {
+    if (g_warnings_logged) return;
+    g_warnings_logged = true;
+    for (const std::string& w : ctl_warnings()) door_log_event("warning " + w);
+}
+
 }  // namespace
 
 void door_log_start(std::string_view line_kind, std::string_view drop_file) {
     const DoorSession& s = door_session;
+    log_warnings_once();
     g_started = true;
     g_ended = false;
     std::string text = "start " + std::string(program_invocation_short_name);
@@ -46,6 +57,7 @@ void door_log_start(std::string_view line_kind, std::string_view drop_file) {
 void door_log_end(int exit_code) {
     if (g_ended) return;
     g_ended = true;
+    log_warnings_once();
     // A program that returns from main ends with a code nobody can see here.
     const std::string code = exit_code < 0 ? "" : ", exit code " + std::to_string(exit_code);
     door_log_event("end " + reason_of(exit_code) + code + ", " + minutes_used() + " minutes used");

@@ -15,6 +15,7 @@
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/door_session.h"
+#include "doorkit/config/drop_lines.h"
 #include "doorkit/config/drop_read.h"
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
@@ -165,12 +166,11 @@ void finish_start(const CountedString<255>& identification) {
 
 // The start line of the door log, once the caller is known and before the
 // port opens, so that every later ending has its start: the line the caller
-// is on and the drop file read (the files read after the control file).
+// is on and the drop file read, by its path on disk.
 void log_start() {
     const DoorSession& s = door_session;
-    const auto& files = ctl_files_read();
-    const std::string drop = files.size() >= 2 ? files.back() : std::string();
-    door_log_start(s.local_session ? std::string("local") : line_value_for_port(s.com_port), drop);
+    door_log_start(s.local_session ? std::string("local") : line_value_for_port(s.com_port),
+                   drop_opened_path());
 }
 
 // --check: the configuration is complete; report it once the console is down.
