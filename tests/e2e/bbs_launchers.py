@@ -16,11 +16,20 @@ KIND is one of:
                  its own with VESTRA_COM1=stdio (DOOR.SYS is already in the
                  directory) and copies bytes between the pty and the caller,
                  as a board that runs doors under a pty does.
+  synchronet     accepts a telnet caller and negotiates with it itself, gives
+                 the door the far end of a loopback TCP connection of its own
+                 (door32.sys comm type 2, that socket's number as the handle,
+                 VESTRA_COM1=fd:<handle>,raw as %H gives it) and bridges: telnet
+                 framing on the caller's side only (IAC IAC is one FFh), and
+                 with FAKE_BBS_CHARSET=utf8 the door's CP437 shown as UTF-8 and
+                 the caller's UTF-8 handed on as CP437, as Synchronet's
+                 pass-through socket does.
 The launcher works in the current directory (the node's directory) and ends
 with the door's exit code. The door's standard input is /dev/null unless it
 is on a pty, as under a BBS.
 """
 
+import codecs
 import fcntl
 import os
 import pty
@@ -144,7 +153,104 @@ def pty_door(port, argv):
     return code
 
 
-KINDS = {"door32-socket": door32_socket, "door32-bridge": door32_bridge, "pty": pty_door}
+IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
+
+
+class TelnetSide:
+    """The board's telnet framing of the caller's connection: commands out of
+    what the caller sends, FFh doubled in what goes to the caller."""
+
+    def __init__(self):
+        self.pending = b""
+
+    def from_caller(self, chunk):
+        buf = self.pending + chunk
+        out = bytearray()
+        i = 0
+        while i < len(buf):
+            if buf[i] != IAC:
+                out.append(buf[i])
+                i += 1
+                continue
+            if i + 1 >= len(buf):
+                break
+            cmd = buf[i + 1]
+            if cmd == IAC:
+                out.append(IAC)
+                i += 2
+            elif cmd in (WILL, WONT, DO, DONT):
+                if i + 2 >= len(buf):
+                    break
+                i += 3
+            elif cmd == SB:
+                end = buf.find(bytes([IAC, SE]), i + 2)
+                if end < 0:
+                    break
+                i = end + 2
+            else:
+                i += 2
+        self.pending = buf[i:]
+        return bytes(out)
+
+    @staticmethod
+    def to_caller(data):
+        return data.replace(bytes([IAC]), bytes([IAC, IAC]))
+
+
+def synchronet(port, argv):
+    utf8 = os.environ.get("FAKE_BBS_CHARSET") == "utf8"
+    caller = accept_one(port)
+    caller.sendall(bytes([IAC, WILL, 1, IAC, WILL, 3, IAC, WILL, 0, IAC, DO, 0]))
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(1)
+    door_end = socket.create_connection(listener.getsockname())
+    board_end, _ = listener.accept()
+    listener.close()
+    fd = door_end.fileno()
+    write_door32(fd)
+    pid = os.fork()
+    if pid == 0:
+        board_end.close()
+        caller.close()
+        os.set_inheritable(fd, True)
+        null_stdin()
+        os.execve(argv[0], argv, door_env(VESTRA_COM1=f"fd:{fd},raw"))
+    door_end.close()
+    telnet = TelnetSide()
+    from_utf8 = codecs.getincrementaldecoder("utf-8")("replace")
+    live = {caller.fileno(): board_end.fileno(), board_end.fileno(): caller.fileno()}
+    while board_end.fileno() in live:
+        ready, _, _ = select.select(list(live), [], [], 1.0)
+        for fd_in in ready:
+            try:
+                data = os.read(fd_in, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                live.pop(fd_in)
+                if fd_in == caller.fileno():
+                    board_end.shutdown(socket.SHUT_WR)
+                continue
+            if fd_in == caller.fileno():
+                data = telnet.from_caller(data)
+                if utf8:
+                    data = from_utf8.decode(data).encode("cp437", "replace")
+            else:
+                if utf8:
+                    data = data.decode("cp437").encode("utf-8")
+                data = TelnetSide.to_caller(data)
+            try:
+                os.write(live[fd_in], data)
+            except OSError:
+                live.pop(fd_in)
+    code = wait_code(pid)
+    caller.close()
+    return code
+
+
+KINDS = {"door32-socket": door32_socket, "door32-bridge": door32_bridge, "pty": pty_door,
+         "synchronet": synchronet}
 
 if __name__ == "__main__":
     sys.exit(KINDS[sys.argv[1]](int(sys.argv[2]), sys.argv[3:]))

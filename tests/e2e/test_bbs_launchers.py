@@ -78,7 +78,7 @@ def test_door32_socket_handed_over(tmp_path, cleanup):
     assert launched.code() == 0
     start, finish = log_lines(tmp_path / "door.log")
     assert re.search(r" node 2 start speedprobe, caller ANN LEE, line fd:\d+, drop file "
-                     r"DOOR32.SYS$", start), start
+                     + re.escape(str(tmp_path / "door32.sys")) + "$", start), start
     assert finish.endswith(" end normal, exit code 0, 0 minutes used"), finish
 
 
