@@ -18,12 +18,15 @@ KIND is one of:
                  as a board that runs doors under a pty does.
   synchronet     accepts a telnet caller and negotiates with it itself, gives
                  the door the far end of a loopback TCP connection of its own
-                 (door32.sys comm type 2, that socket's number as the handle,
-                 VESTRA_COM1=fd:<handle>,raw as %H gives it) and bridges: telnet
-                 framing on the caller's side only (IAC IAC is one FFh), and
-                 with FAKE_BBS_CHARSET=utf8 the door's CP437 shown as UTF-8 and
-                 the caller's UTF-8 handed on as CP437, as Synchronet's
-                 pass-through socket does.
+                 (door32.sys comm type 2, that socket's number as the handle)
+                 and bridges: telnet framing on the caller's side only (IAC
+                 IAC is one FFh), and with FAKE_BBS_CHARSET=utf8 the door's
+                 CP437 shown as UTF-8 and the caller's UTF-8 handed on as
+                 CP437, as Synchronet's pass-through socket does. DOOR is the
+                 SCFG command line as one word: %H becomes the socket's
+                 number, %n the node directory (the current one, with a
+                 trailing "/"), %# the node number (FAKE_BBS_NODE, else 1);
+                 longer than 100 characters is refused, as SCFG cuts it.
 The launcher works in the current directory (the node's directory) and ends
 with the door's exit code. The door's standard input is /dev/null unless it
 is on a pty, as under a BBS.
@@ -197,6 +200,16 @@ class TelnetSide:
         return data.replace(bytes([IAC]), bytes([IAC, IAC]))
 
 
+def synchronet_command(template, handle):
+    """The command line's specifiers as Synchronet expands them, split at spaces."""
+    if len(template) > 100:
+        raise SystemExit(f"command line of {len(template)} characters: SCFG keeps 100")
+    node = os.environ.get("FAKE_BBS_NODE", "1")
+    line = (template.replace("%H", str(handle)).replace("%n", os.getcwd() + "/")
+            .replace("%#", node))
+    return line.split()
+
+
 def synchronet(port, argv):
     utf8 = os.environ.get("FAKE_BBS_CHARSET") == "utf8"
     caller = accept_one(port)
@@ -209,13 +222,14 @@ def synchronet(port, argv):
     listener.close()
     fd = door_end.fileno()
     write_door32(fd)
+    words = synchronet_command(argv[0], fd)
     pid = os.fork()
     if pid == 0:
         board_end.close()
         caller.close()
         os.set_inheritable(fd, True)
         null_stdin()
-        os.execve(argv[0], argv, door_env(VESTRA_COM1=f"fd:{fd},raw"))
+        os.execve(words[0], words, door_env())
     door_end.close()
     telnet = TelnetSide()
     from_utf8 = codecs.getincrementaldecoder("utf-8")("replace")
