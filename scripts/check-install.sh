@@ -44,8 +44,15 @@ echo "hello-door built with CMake against $prefix"
 # Relocatable: the same prefix, moved, still serves pkg-config.
 mv "$prefix" "$work/moved"
 prefix="$work/moved"
-export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+# As docs/door-kit.md says it: PKG_CONFIG_PATH for a prefix outside pkg-config's own.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 pkg-config --exists --print-errors wirekin-doorkit
+# The library list docs/door-kit.md prints is what pkg-config gives.
+documented="$(awk '/^    -LP\/lib / {sub(/^    /, ""); print; exit}' "$root/docs/door-kit.md")"
+[ -n "$documented" ] || { echo "docs/door-kit.md: no pkg-config --libs line" >&2; exit 1; }
+actual="$(pkg-config --libs wirekin-doorkit | sed 's/ *$//')"
+[ "${documented/-LP\/lib/-L$prefix/lib/pkgconfig/../../lib}" = "$actual" ] ||
+  { echo "docs/door-kit.md: libraries are '$documented', pkg-config gives '$actual'" >&2; exit 1; }
 [ "$(pkg-config --modversion wirekin-doorkit)" = "$("$prefix/bin/speedprobe" --version | cut -d' ' -f2)" ]
 # shellcheck disable=SC2046 # the flags are separate words
 g++ -std=c++20 -Wall -Wextra -Werror -o "$work/hello-door-pc" "$work/src/hello_door.cpp" \

@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
     // --help, --version, and exit code 2 for any other word beginning with "-".
     const int code = program_options(argc, argv, {"hello-door", kHelp, {"--check"}, "1.0"});
     if (code >= 0) return code;
-    door_set_command_line(argc, argv);   // the kit's parameters; "--check"
-    door_set_login_title("Hello Door");  // the local login box names this door
-    door_start("HELLO.CTL");             // control file, drop file, the caller's line
-    door_session.local_ansi = 1;         // local screen through the ANSI interpreter
+    door_set_command_line(argc, argv);         // the kit's parameters; "--check"
+    door_set_login_title("Hello Door");        // the local login box names this door
+    door_session.program_name = "Hello Door";  // the status line names it too
+    door_start("HELLO.CTL");                   // control file, drop file, the caller's line
+    door_session.local_ansi = 1;               // local screen through the ANSI interpreter
 
     door_clear_screen();
     door_set_color(14, 1);
