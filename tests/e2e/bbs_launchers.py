@@ -25,8 +25,7 @@ KIND is one of:
                  CP437, as Synchronet's pass-through socket does. DOOR is the
                  SCFG command line as one word: %H becomes the socket's
                  number, %n the node directory (the current one, with a
-                 trailing "/"), %# the node number (FAKE_BBS_NODE, else 1);
-                 longer than 100 characters is refused, as SCFG cuts it.
+                 trailing "/"), %# the node number (FAKE_BBS_NODE, else 1).
 The launcher works in the current directory (the node's directory) and ends
 with the door's exit code. The door's standard input is /dev/null unless it
 is on a pty, as under a BBS.
@@ -202,8 +201,6 @@ class TelnetSide:
 
 def synchronet_command(template, handle):
     """The command line's specifiers as Synchronet expands them, split at spaces."""
-    if len(template) > 100:
-        raise SystemExit(f"command line of {len(template)} characters: SCFG keeps 100")
     node = os.environ.get("FAKE_BBS_NODE", "1")
     line = (template.replace("%H", str(handle)).replace("%n", os.getcwd() + "/")
             .replace("%#", node))

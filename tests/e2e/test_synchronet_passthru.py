@@ -6,6 +6,7 @@ which reports each key it reads and shows section D of DISPLAY.DAT on "d"."""
 import os
 import sys
 
+from doc_examples import page, section, table_value
 from harness import program
 from test_bbs_launchers import Launched, write_ctl
 from test_remote import IAC, TelnetCaller, free_tcp_port, wait_listening
@@ -21,8 +22,10 @@ def start(tmp_path, cleanup, charset):
     (tmp_path / "DISPLAY.DAT").write_bytes(SECTION)
     port = free_tcp_port()
     env = dict(os.environ, FAKE_BBS_CHARSET=charset)
-    launched = Launched([sys.executable, LAUNCHER, "synchronet", str(port), program("status_door")],
-                        tmp_path, env)
+    entry = section(section(page("bbs-setup.md"), "## Synchronet"), "### Socket and DOOR32.SYS")
+    cmdline = table_value(entry, "Command Line").replace("/usr/local/bin/speedprobe",
+                                                         program("status_door"))
+    launched = Launched([sys.executable, LAUNCHER, "synchronet", str(port), cmdline], tmp_path, env)
     cleanup.append(launched)
     assert wait_listening(port)
     caller = TelnetCaller.connect(port)
