@@ -10,7 +10,7 @@ import sys
 
 import pytest
 
-from doc_examples import ROOT, line_starting, page, section, table_value
+from doc_examples import ROOT, indented_lines, line_starting, page, section, table_value
 from harness import Session, program
 from test_bbs_launchers import Launched, log_lines, write_ctl
 from test_remote import (MENU_END, SPEEDPROBE, WILL, TelnetCaller, free_tcp_port,
@@ -62,16 +62,19 @@ def test_first_telnet_example_sends_utf8(tmp_path, cleanup):
     assert door.wait_exit(timeout=20) == 0
 
 
-@pytest.mark.skipif(shutil.which("socat") is None, reason="no socat")
-@pytest.mark.parametrize("doc, heading", [
-    ("running-as-a-door.md", "## Trying it with a telnet client"),
-    ("bbs-setup.md", "## socat"),
-])
-def test_socat_line(tmp_path, cleanup, doc, heading):
-    """socat starts a door per caller, which offers character mode itself."""
+@pytest.mark.parametrize("doc, heading, server", [
+    ("running-as-a-door.md", "## Trying it with a telnet client", "socat"),
+    ("bbs-setup.md", "## socat", "socat"),
+    ("bbs-setup.md", "## tcpserver (ucspi-tcp)", "tcpserver"),
+], ids=["socat-try-it", "socat-board-page", "tcpserver-board-page"])
+def test_super_server_line(tmp_path, cleanup, doc, heading, server):
+    """socat or tcpserver starts a door per caller, which offers character
+    mode itself."""
+    if shutil.which(server) is None:
+        pytest.skip(f"no {server}")
     make_door_dir(tmp_path, ("LOGFILE door.log",))
     text = section(page(doc), heading)
-    line = next(l for l in text.splitlines() if "socat TCP-LISTEN" in l).strip()
+    line = next(l for l in indented_lines(text) if f" {server} " in l)
     port = free_tcp_port()
     server = Launched(["/bin/sh", "-c", swap(line, tmp_path, port)], tmp_path, shell_env())
     cleanup.append(server)
