@@ -73,7 +73,7 @@ void ctl_tell_warnings() {
 
 std::string ctl_stderr_line(std::string_view text) {
     std::string line;
-    if (isatty(STDERR_FILENO)) line.append(program_invocation_short_name).append(": ");
+    line.append(program_invocation_short_name).append(": ");
     line.append(text);
     return line;
 }

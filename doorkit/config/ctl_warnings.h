@@ -23,7 +23,5 @@ void ctl_forget_warnings();
 // terminal is given back when the console draws on it.
 void ctl_tell_warnings();
 
-// One line for standard error: "prog: text" when standard error is a
-// terminal; a board's log, the journal or a file already names whose
-// standard error it holds, so there the text stands alone.
+// One line for standard error: "prog: text", the program named once.
 std::string ctl_stderr_line(std::string_view text);

@@ -39,7 +39,7 @@ def test_unknown_keywords_are_told_once_per_line(tmp_path):
     write_ctl(tmp_path, TYPO_CTL)
     door = run(tmp_path, "/F", console="plain")
     assert door.returncode == 255
-    assert door.stderr.decode().splitlines() == ["WARNING: " + w for w in WARNINGS]
+    assert door.stderr.decode().splitlines() == ["speedprobe: WARNING: " + w for w in WARNINGS]
     logged = [l.split(" ", 3)[3] for l in (tmp_path / "door.log").read_text().splitlines()]
     assert logged[:3] == ["warning " + w.replace("^I", "?") for w in WARNINGS]
     assert logged[3].startswith("start speedprobe")
@@ -89,7 +89,7 @@ def test_unreadable_control_file_says_why(tmp_path, vestra):
     assert door.returncode == 0
     fallback = "access denied" if vestra else "file not found"
     assert door.stderr.decode().splitlines() == [
-        "ERROR: Configuration file, WIREKIN.CTL, is missing! "
+        "speedprobe: ERROR: Configuration file, WIREKIN.CTL, is missing! "
         f"(WIREKIN.CTL: access denied; vestra.ctl: {fallback})"]
 
 
