@@ -72,13 +72,11 @@ class FdLine : public Line {
 
   private:
     // The bytes queued: out_ without the window's unused room.
-    std::size_t pending() const {
-        return out_.size() - static_cast<std::size_t>(fast_end_ - fast_next_);
-    }
+    std::size_t pending() const { return out_.size() - window_.unused(); }
     // The window (see Line::put_fast) lives at the end of out_; everything
     // that uses out_ closes it first, giving back the room not used.
     void close_window() {
-        if (fast_end_ != nullptr) take_back_window();
+        if (window_.is_open()) take_back_window();
     }
     void take_back_window();
     // One more write: true for the one that looks at the clock.
@@ -87,6 +85,7 @@ class FdLine : public Line {
         writes_left_ = kPerLook;
         return true;
     }
+    bool window_kind(WindowKind& kind) const;
     void open_window();
     void lose_carrier();
     bool write_some();
