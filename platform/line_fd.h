@@ -72,9 +72,10 @@ class FdLine : public Line {
 
   private:
     // The bytes queued: out_ without the window's unused room.
-    std::size_t pending() const { return out_.size() - window_.unused(); }
+    std::size_t pending() const { return window_.queued(out_); }
     // The window (see Line::put_fast) lives at the end of out_; everything
-    // that uses out_ closes it first, giving back the room not used.
+    // that uses out_ closes it first, giving back the room not used and
+    // counting the bytes put as the writes and carrier asks they stand for.
     void close_window() {
         if (window_.is_open()) take_back_window();
     }
@@ -112,9 +113,8 @@ class FdLine : public Line {
     // Drivers ask for the carrier and write with every byte they send: the
     // clock is read only every kPerLook-th time.
     static constexpr int kPerLook = 64;
-    int carrier_asks_left_ = 0;    // asks answered from dcd_ before the next look
-    int writes_left_ = kPerLook;   // writes until the next look at the clock
-    std::size_t window_from_ = 0;  // where the open window starts in out_
+    int carrier_asks_left_ = 0;   // asks answered from dcd_ before the next look
+    int writes_left_ = kPerLook;  // writes until the next look at the clock
     bool gone_ = false;
     bool dcd_ = true;
     bool closed_ = false;

@@ -23,13 +23,10 @@ constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait
 
 }  // namespace
 
-// The bytes put through the window count as the writes and carrier asks
-// they stand for.
 void FdLine::take_back_window() {
-    const OutputWindow::Taken taken = window_.close();
-    out_.resize(window_from_ + taken.wire_bytes);
-    carrier_asks_left_ -= static_cast<int>(taken.puts);
-    writes_left_ -= static_cast<int>(taken.puts);
+    const auto put = static_cast<int>(window_.close(out_));
+    carrier_asks_left_ -= put;
+    writes_left_ -= put;
 }
 
 // What the window puts for each byte: the translation's codes on a ,utf8
@@ -56,10 +53,7 @@ void FdLine::open_window() {
     std::size_t puts = (flush_at_ - out_.size()) / window_code_max(kind);
     const int asks = std::min(carrier_asks_left_, writes_left_ - 1);
     if (asks <= 0 || puts == 0) return;
-    puts = std::min(puts, static_cast<std::size_t>(asks));
-    window_from_ = out_.size();
-    out_.resize(window_from_ + OutputWindow::room_for(puts, kind));
-    window_.open(reinterpret_cast<std::uint8_t*>(out_.data() + window_from_), puts, kind);
+    window_.open(out_, std::min(puts, static_cast<std::size_t>(asks)), kind);
 }
 
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // What the window puts on the wire for one byte: len bytes (1 to 3), or
 // nothing when len is 0 and the byte takes the usual way.
@@ -42,33 +43,33 @@ class OutputWindow {
         return true;
     }
 
-    // The room to reserve for puts bytes of the kind: the codes' bytes and
-    // the spare room the last code's whole copy may reach into.
-    static constexpr std::size_t room_for(std::size_t puts, WindowKind kind) {
-        return puts * window_code_max(kind) + sizeof(WindowCode) - 1;
-    }
-    // Opens over room_for(puts, kind) bytes at `at`, for at most puts bytes.
-    void open(std::uint8_t* at, std::size_t puts, WindowKind kind) {
+    // Opens at the end of the line's queue for at most puts bytes of the
+    // kind: the room for their codes, and the spare room the last code's
+    // whole copy may reach into.
+    void open(std::string& queue, std::size_t puts, WindowKind kind) {
+        from_ = queue.size();
+        queue.resize(from_ + puts * window_code_max(kind) + sizeof(WindowCode) - 1);
         codes_ = &window_codes(kind);
-        start_ = next_ = at;
-        end_ = at + room_for(puts, kind);
+        start_ = next_ = reinterpret_cast<std::uint8_t*>(queue.data() + from_);
+        end_ = reinterpret_cast<std::uint8_t*>(queue.data() + queue.size());
         puts_ = puts_left_ = puts;
     }
     bool is_open() const { return end_ != nullptr; }
-    // The reserved room not used yet.
-    std::size_t unused() const { return static_cast<std::size_t>(end_ - next_); }
+    // The bytes of the queue that are queued: without the room not used
+    // (all of them while no window is open).
+    std::size_t queued(const std::string& queue) const {
+        return queue.size() - static_cast<std::size_t>(end_ - next_);
+    }
 
-    // What a closed window took: the bytes it wrote and the bytes put (each
-    // of which counts as one write and one ask of the line).
-    struct Taken {
-        std::size_t wire_bytes = 0;
-        std::size_t puts = 0;
-    };
-    Taken close() {
-        const Taken taken{static_cast<std::size_t>(next_ - start_), puts_ - puts_left_};
+    // Closes the window, giving the queue back the room not used; gives how
+    // many bytes were put, each of which counts as one write of the line
+    // and one ask of its carrier.
+    std::size_t close(std::string& queue) {
+        const std::size_t put = puts_ - puts_left_;
+        queue.resize(from_ + static_cast<std::size_t>(next_ - start_));
         start_ = next_ = end_ = nullptr;
         puts_ = puts_left_ = 0;
-        return taken;
+        return put;
     }
 
   private:
@@ -76,6 +77,7 @@ class OutputWindow {
     std::uint8_t* start_ = nullptr;
     std::uint8_t* next_ = nullptr;
     std::uint8_t* end_ = nullptr;
+    std::size_t from_ = 0;  // where the window starts in the queue
     std::size_t puts_ = 0;
     std::size_t puts_left_ = 0;
 };
