@@ -1,9 +1,10 @@
 #pragma once
 // The output window: room a line holds open at the end of its queue, so that
-// a byte the drivers send one at a time goes in without a call. Each byte is
-// looked up in a table of what goes on the wire for it (itself on a plain
-// line, its UTF-8 form on a ,utf8 line); a byte the table leaves out, or one
-// past the window's count, is to take the line's usual way.
+// a byte the drivers send one at a time goes in without a call. A plain
+// line's bytes go in as they are; on a ,utf8 line a byte is looked up in a
+// table of what goes on the wire for it (the upper codes' UTF-8 forms). A
+// byte the table leaves out, or one past the window's count, is to take the
+// line's usual way.
 
 #include <array>
 #include <cstddef>
@@ -32,15 +33,16 @@ constexpr std::size_t window_code_max(WindowKind kind) {
 
 class OutputWindow {
   public:
-    // One byte into the window; false when it is to go the usual way.
+    // One byte into the window; false when it is to go the usual way. Bytes
+    // below the kind's limit (every byte of a plain line) are stored as
+    // they are; the others through the table.
     bool put(std::uint8_t b) {
-        if (puts_left_ == 0) return false;
-        const WindowCode code = (*codes_)[b];
-        if (code.len == 0) return false;
-        --puts_left_;
-        std::memcpy(next_, &code, sizeof code);  // the bytes past len land in the spare room
-        next_ += code.len;
-        return true;
+        if (next_ == end_) return false;
+        if (b < limit_) [[likely]] {
+            *next_++ = b;
+            return true;
+        }
+        return put_coded(b);
     }
 
     // Opens at the end of the line's queue for at most puts bytes of the
@@ -48,36 +50,53 @@ class OutputWindow {
     // whole copy may reach into.
     void open(std::string& queue, std::size_t puts, WindowKind kind) {
         from_ = queue.size();
-        queue.resize(from_ + puts * window_code_max(kind) + sizeof(WindowCode) - 1);
+        const bool coded = kind == WindowKind::kUtf8;
+        queue.resize(from_ +
+                     (coded ? puts * window_code_max(kind) + sizeof(WindowCode) - 1 : puts));
         codes_ = &window_codes(kind);
+        limit_ = kind == WindowKind::kPlain ? 0x100 : kind == WindowKind::kTelnet ? 0xFF : 0x1B;
         start_ = next_ = reinterpret_cast<std::uint8_t*>(queue.data() + from_);
-        end_ = reinterpret_cast<std::uint8_t*>(queue.data() + queue.size());
-        puts_ = puts_left_ = puts;
+        end_ = start_ + puts;
+        room_end_ = reinterpret_cast<std::uint8_t*>(queue.data() + queue.size());
+        puts_ = puts;
     }
-    bool is_open() const { return end_ != nullptr; }
+    bool is_open() const { return start_ != nullptr; }
     // The bytes of the queue that are queued: without the room not used
     // (all of them while no window is open).
     std::size_t queued(const std::string& queue) const {
-        return queue.size() - static_cast<std::size_t>(end_ - next_);
+        return queue.size() - static_cast<std::size_t>(room_end_ - next_);
     }
 
     // Closes the window, giving the queue back the room not used; gives how
     // many bytes were put, each of which counts as one write of the line
     // and one ask of its carrier.
     std::size_t close(std::string& queue) {
-        const std::size_t put = puts_ - puts_left_;
+        const std::size_t put = puts_ - static_cast<std::size_t>(end_ - next_);
         queue.resize(from_ + static_cast<std::size_t>(next_ - start_));
-        start_ = next_ = end_ = nullptr;
-        puts_ = puts_left_ = 0;
+        start_ = next_ = end_ = room_end_ = nullptr;
+        puts_ = 0;
         return put;
     }
 
   private:
+    // A byte at or above the limit: its code from the table, copied whole.
+    // The end moves on with every byte a code adds beyond one, so that the
+    // window still ends after its count of bytes put.
+    bool put_coded(std::uint8_t b) {
+        const WindowCode code = (*codes_)[b];
+        if (code.len == 0) return false;
+        std::memcpy(next_, &code, sizeof code);  // the bytes past len land in spare room
+        next_ += code.len;
+        end_ += code.len - 1;
+        return true;
+    }
+
+    std::uint8_t* next_ = nullptr;
+    std::uint8_t* end_ = nullptr;  // next_ here: as many bytes put as the window allows
+    unsigned limit_ = 0;
     const WindowCodes* codes_ = &window_codes(WindowKind::kPlain);
     std::uint8_t* start_ = nullptr;
-    std::uint8_t* next_ = nullptr;
-    std::uint8_t* end_ = nullptr;
+    std::uint8_t* room_end_ = nullptr;
     std::size_t from_ = 0;  // where the window starts in the queue
     std::size_t puts_ = 0;
-    std::size_t puts_left_ = 0;
 };
