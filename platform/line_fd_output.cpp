@@ -50,7 +50,8 @@ void FdLine::open_window() {
         FdLine::has_buffered_input())
         return;
     if (carrier_asks_left_ <= 0 ? !FdLine::carrier() : !dcd_ || hung_up_by_signal()) return;
-    std::size_t puts = (flush_at_ - out_.size()) / window_code_max(kind);
+    std::size_t puts = flush_at_ - out_.size();
+    if (kind == WindowKind::kUtf8) puts /= window_code_max(kind);
     const int asks = std::min(carrier_asks_left_, writes_left_ - 1);
     if (asks <= 0 || puts == 0) return;
     window_.open(out_, std::min(puts, static_cast<std::size_t>(asks)), kind);

@@ -31,17 +31,8 @@ WindowCodes make_codes(WindowKind kind) {
 
 }  // namespace
 
-const WindowCodes& window_codes(WindowKind kind) {
-    static const WindowCodes plain = make_codes(WindowKind::kPlain);
-    static const WindowCodes telnet = make_codes(WindowKind::kTelnet);
-    static const WindowCodes utf8 = make_codes(WindowKind::kUtf8);
-    switch (kind) {
-        case WindowKind::kTelnet:
-            return telnet;
-        case WindowKind::kUtf8:
-            return utf8;
-        case WindowKind::kPlain:
-            break;
-    }
-    return plain;
-}
+const std::array<WindowCodes, 3> kWindowCodes = {
+    make_codes(WindowKind::kPlain),
+    make_codes(WindowKind::kTelnet),
+    make_codes(WindowKind::kUtf8),
+};

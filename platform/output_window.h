@@ -25,7 +25,8 @@ using WindowCodes = std::array<WindowCode, 256>;
 // framing doubles); and a ,utf8 line's, with 80h-FFh as their glyphs' UTF-8
 // forms and ESC left out, since the translation watches for a clear.
 enum class WindowKind : std::uint8_t { kPlain, kTelnet, kUtf8 };
-const WindowCodes& window_codes(WindowKind kind);
+// Indexed by WindowKind; made before main, as the lines are opened after.
+extern const std::array<WindowCodes, 3> kWindowCodes;
 // The most bytes one code of the kind puts.
 constexpr std::size_t window_code_max(WindowKind kind) {
     return kind == WindowKind::kUtf8 ? 3 : 1;
@@ -53,7 +54,7 @@ class OutputWindow {
         const bool coded = kind == WindowKind::kUtf8;
         queue.resize(from_ +
                      (coded ? puts * window_code_max(kind) + sizeof(WindowCode) - 1 : puts));
-        codes_ = &window_codes(kind);
+        codes_ = &kWindowCodes[static_cast<std::size_t>(kind)];
         limit_ = kind == WindowKind::kPlain ? 0x100 : kind == WindowKind::kTelnet ? 0xFF : 0x1B;
         start_ = next_ = reinterpret_cast<std::uint8_t*>(queue.data() + from_);
         end_ = start_ + puts;
@@ -94,7 +95,7 @@ class OutputWindow {
     std::uint8_t* next_ = nullptr;
     std::uint8_t* end_ = nullptr;  // next_ here: as many bytes put as the window allows
     unsigned limit_ = 0;
-    const WindowCodes* codes_ = &window_codes(WindowKind::kPlain);
+    const WindowCodes* codes_ = nullptr;  // set by open: put_coded needs an open window
     std::uint8_t* start_ = nullptr;
     std::uint8_t* room_end_ = nullptr;
     std::size_t from_ = 0;  // where the window starts in the queue
