@@ -39,7 +39,7 @@ class OutputWindow {
     // they are; the others through the table.
     bool put(std::uint8_t b) {
         if (next_ == end_) return false;
-        if (b < limit_) [[likely]] {
+        if (static_cast<std::uint8_t>((b ^ flip_) - shift_) < limit_) [[likely]] {
             *next_++ = b;
             return true;
         }
@@ -55,7 +55,7 @@ class OutputWindow {
         queue.resize(from_ +
                      (coded ? puts * window_code_max(kind) + sizeof(WindowCode) - 1 : puts));
         codes_ = &kWindowCodes[static_cast<std::size_t>(kind)];
-        limit_ = kind == WindowKind::kPlain ? 0x100 : kind == WindowKind::kTelnet ? 0xFF : 0x1B;
+        set_passing(kind);
         start_ = next_ = reinterpret_cast<std::uint8_t*>(queue.data() + from_);
         end_ = start_ + puts;
         room_end_ = reinterpret_cast<std::uint8_t*>(queue.data() + queue.size());
@@ -92,9 +92,21 @@ class OutputWindow {
         return true;
     }
 
+    // Which bytes go in as they are: those whose (b ^ flip_) - shift_ (as a
+    // byte) is below limit_. Plain: every byte; telnet: all but FFh; UTF-8:
+    // ASCII but ESC, which the flip takes to 0 and the shift to FFh, while
+    // 80h-FFh land at 7Fh and above.
+    void set_passing(WindowKind kind) {
+        flip_ = kind == WindowKind::kUtf8 ? 0x1B : 0;
+        shift_ = kind == WindowKind::kUtf8 ? 1 : 0;
+        limit_ = kind == WindowKind::kPlain ? 0x100 : kind == WindowKind::kTelnet ? 0xFF : 0x7F;
+    }
+
     std::uint8_t* next_ = nullptr;
     std::uint8_t* end_ = nullptr;  // next_ here: as many bytes put as the window allows
     unsigned limit_ = 0;
+    std::uint8_t flip_ = 0;
+    std::uint8_t shift_ = 0;
     const WindowCodes* codes_ = nullptr;  // set by open: put_coded needs an open window
     std::uint8_t* start_ = nullptr;
     std::uint8_t* room_end_ = nullptr;
