@@ -276,6 +276,27 @@ TEST(LineSocketPair, Utf8WindowTakesGlyphsAndLeavesClearsToTheTranslation) {
     }
 }
 
+// A byte put counts as one write and one carrier ask whatever it puts on
+// the wire, so a window takes as many glyphs on a UTF-8 line as bytes on a
+// plain one before the line looks at the clock and the carrier again.
+TEST(LineSocketPair, Utf8WindowCountsBytesPutAsAPlainOneDoes) {
+    std::size_t taken[2] = {};
+    for (const bool utf8 : {false, true}) {
+        int sv[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        auto line = open_ok("fd:" + std::to_string(sv[0]) + (utf8 ? ",raw,utf8" : ",raw"));
+        ASSERT_TRUE(line);
+        line->write_byte('a');
+        line->write_byte('b');
+        while (line->put_fast(0xDB)) ++taken[utf8];
+        EXPECT_EQ(line->queued(), 2 + taken[utf8] * (utf8 ? 3 : 1));
+        ::close(sv[1]);
+        line->close();
+    }
+    EXPECT_GT(taken[false], 0u);
+    EXPECT_EQ(taken[true], taken[false]);
+}
+
 // Bytes put through the window count as queued at once, and the window
 // closes for a caller who has gone and while received bytes wait.
 TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
