@@ -34,9 +34,9 @@ constexpr std::size_t window_code_max(WindowKind kind) {
 
 class OutputWindow {
   public:
-    // One byte into the window; false when it is to go the usual way. Bytes
-    // below the kind's limit (every byte of a plain line) are stored as
-    // they are; the others through the table.
+    // One byte into the window; false when it is to go the usual way. The
+    // bytes that pass as they are (see set_passing: every byte of a plain
+    // line) cost one compare; the others go through the table.
     bool put(std::uint8_t b) {
         if (next_ == end_) return false;
         if (static_cast<std::uint8_t>((b ^ flip_) - shift_) < limit_) [[likely]] {
