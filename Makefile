@@ -21,11 +21,11 @@ programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 # Runs the main program in a copy of the demo game directory under the build
-# directory, so that what the demo saves (CONFIG.FIL) stays out of the tree;
-# files saved there by an earlier run are kept.
+# directory, made on the first run, so that what the demo saves (CONFIG.FIL)
+# stays out of the tree and is there again next time.
 DEMO = $(BUILD)/demo
 demo: programs
-	mkdir -p $(DEMO) && cp -R -n examples/. $(DEMO)/
+	[ -d $(DEMO) ] || cp -R examples $(DEMO)
 	cd $(DEMO) && $(abspath $(BUILD))/bin/speedprobe
 
 # Installs the programs, the door kit, the man pages and the docs under PREFIX.
