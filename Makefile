@@ -3,20 +3,30 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build demo test asan fuzz bench clean format install package dist
+.PHONY: all deps configure build programs demo test asan fuzz bench clean format install package dist
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs the main program in the demo game directory.
-demo: build
-	cd examples && ../$(BUILD)/bin/speedprobe
+# The four programs only: no tests, no benchmarks.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+# Runs the main program in a copy of the demo game directory under the build
+# directory, made on the first run, so that what the demo saves (CONFIG.FIL)
+# stays out of the tree and is there again next time.
+DEMO = $(BUILD)/demo
+demo: programs
+	[ -d $(DEMO) ] || cp -R examples $(DEMO)
+	cd $(DEMO) && $(abspath $(BUILD))/bin/speedprobe
 
 # Installs the programs, the door kit, the man pages and the docs under PREFIX.
 install: build

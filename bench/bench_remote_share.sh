@@ -2,9 +2,10 @@
 # The remote share of output cost: a display file of BENCH_SHARE_BYTES
 # (default 4 MiB) shown in a local session, and shown while also sent to a
 # TCP caller through the kit's UART driver, FOSSIL and DigiDriver, beside
-# socat sending the same bytes over TCP; the runs are interleaved, the medians
-# of BENCH_SHARE_ROUNDS (default 5) rounds are given. Remote share per MB =
-# (remote CPU - local CPU) / MB. Then speedprobe's 500000/9600/3 download in a
+# socat sending the same bytes over TCP; each driver also to a caller on a
+# ",utf8" line (uart8, fossil8, digi8), with the UTF-8 share beside the plain
+# one. The runs are interleaved, the medians of BENCH_SHARE_ROUNDS (default 5)
+# rounds are given. Remote share per MB = (remote CPU - local CPU) / MB. Then speedprobe's 500000/9600/3 download in a
 # local session and with a caller connected through the kit's UART driver.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -55,11 +56,13 @@ class Caller:
         return self.got
 
 env = dict(os.environ, WIREKIN_CONSOLE="none")
+drivers = ["uart", "fossil", "digi"]
 def door(mode):
     c = Caller() if mode != "local" else None
     e = dict(env)
-    if c: e["VESTRA_COM1"] = "connect:127.0.0.1:%d,raw" % c.port
-    out = subprocess.run([share, mode, path], env=e, cwd=work, capture_output=True, text=True, timeout=600)
+    utf8 = mode.endswith("8")
+    if c: e["VESTRA_COM1"] = "connect:127.0.0.1:%d,raw%s" % (c.port, ",utf8" if utf8 else "")
+    out = subprocess.run([share, mode.rstrip("8"), path], env=e, cwd=work, capture_output=True, text=True, timeout=600)
     fields = out.stdout.split()
     if out.returncode != 0 or len(fields) < 4:
         raise SystemExit("%s run failed: %s %s" % (mode, out.stdout, out.stderr))
@@ -74,7 +77,7 @@ def socat_run():
     wall = time.monotonic() - t0
     return ru.ru_utime + ru.ru_stime, wall, c.done()
 
-modes = ["local", "uart", "fossil", "digi", "socat"]
+modes = ["local"] + drivers + [d + "8" for d in drivers] + ["socat"]
 res = {m: [] for m in modes}
 for r in range(rounds):
     for m in modes:
@@ -90,7 +93,10 @@ for m in modes:
     if m == "socat": share_mb = "%.4f" % (cpu / mb)
     rate = "" if m == "local" else "%.0f" % (got / wall)
     print("  %-7s %9.4f %9.4f %12s %14s%s" % (m, cpu, wall, rate, share_mb,
-          "" if m == "local" or got == (size if m == "socat" else shown) else "  (caller got %d)" % got))
+          "" if m == "local" or m.endswith("8") or got == (size if m == "socat" else shown) else "  (caller got %d)" % got))
+def share_of(m): return med[m][0] - med["local"][0]
+print("  UTF-8 share over the plain one (CPU, wall):" + "".join(
+    "  %s %.2fx %.2fx" % (d, share_of(d + "8") / share_of(d), med[d + "8"][1] / med[d][1]) for d in drivers))
 
 # speedprobe's download, local and with a caller on the kit's UART driver.
 def dl(mode):

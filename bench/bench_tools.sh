@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times groupconv on a 1,000,000-record GROUPS.DAT and playerdel deleting the
 # last of 100,000 players, each beside a plain copy of the same bytes in the
-# same run, and prints the ratios.
+# same run, and prints the ratios. Each groupconv figure (wall and CPU) stands
+# beside its ratio to cp + sync of the same file, and a ratio above
+# BENCH_GROUPS_GOAL (default 1.05) is flagged as a step back; with
+# BENCH_STRICT=1 the script then fails.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,18 +33,27 @@ hyperfine --warmup 2 --runs "$runs" --export-json players.json --prepare "$resto
   -n playerdel "printf 'LASTPLAYER\n' | $build/bin/playerdel >/dev/null" \
   -n cat "cat PLAYER.DAT >/dev/null" >/dev/null
 
-python3 - <<'PY'
-import json
+BENCH_GROUPS_GOAL=${BENCH_GROUPS_GOAL:-1.05} BENCH_STRICT=${BENCH_STRICT:-0} python3 - <<'PY'
+import json, os, sys
 def means(path):
     return {r["command"]: r["mean"] for r in json.load(open(path))["results"]}
-g, p = means("groups.json"), means("players.json")
-print("groupconv on GROUPS.DAT:")
+def cpu(path):
+    return {r["command"]: r["user"] + r["system"] for r in json.load(open(path))["results"]}
+g, p, gc = means("groups.json"), means("players.json"), cpu("groups.json")
+goal = float(os.environ["BENCH_GROUPS_GOAL"])
+print("groupconv on GROUPS.DAT (each figure with its ratio to cp+sync):")
+print("  %-10s %9s %7s %9s %7s" % ("", "wall ms", "ratio", "cpu ms", "ratio"))
 for name in ("groupconv", "cp", "cp+sync"):
-    print("  %-10s %8.1f ms" % (name, g[name] * 1000))
+    print("  %-10s %9.1f %6.2fx %9.1f %6.2fx" % (name, g[name] * 1000, g[name] / g["cp+sync"],
+          gc[name] * 1000, gc[name] / gc["cp+sync"]))
 print("  ratio groupconv/cp      %.2f" % (g["groupconv"] / g["cp"]))
-print("  ratio groupconv/cp+sync %.2f" % (g["groupconv"] / g["cp+sync"]))
+ratio = g["groupconv"] / g["cp+sync"]
+verdict = "within" if ratio <= goal else "STEP BACK: above"
+print("  ratio groupconv/cp+sync %.2f (%s the goal of %.2f)" % (ratio, verdict, goal))
 print("playerdel deleting the last player of PLAYER.DAT:")
 for name in ("playerdel", "cat"):
     print("  %-10s %8.1f ms" % (name, p[name] * 1000))
 print("  ratio playerdel/cat     %.2f" % (p["playerdel"] / p["cat"]))
+if ratio > goal and os.environ["BENCH_STRICT"] == "1":
+    sys.exit(1)
 PY

@@ -16,6 +16,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # a door linked against the kit needs the terminfo development library.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libncurses-dev, pkg-config")
+# The package carries no debug information: the programs are stripped, the
+# static libraries keep their symbols but not their debug sections.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_WIREKIN_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStrip.cmake)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME wirekin-${PROJECT_VERSION})

@@ -87,6 +87,7 @@ bool term_caps_load(TermCaps& c, int fd) {
     const bool have_set = !cap_missing(setaf) && !cap_missing(setab) && colours >= 8;
     if (!have_set) {
         ansi_colours(c, false);  // no colour description: plain ANSI, brights by bold
+        c.colours_described = false;
         return true;
     }
     c.bright_by_bold = colours < 16;

@@ -16,6 +16,10 @@ struct TermCaps {
     std::string el;   // erase to the end of the line; empty when missing
     bool ech = true;  // ESC [ n X erases n cells from the cursor
     bool bce = true;  // erasing fills with the current background colour
+    // The description names colours. A terminal described without them has
+    // one background, which the renderer takes for PC black: what a clear
+    // leaves is then known, even without bce.
+    bool colours_described = true;
     bool rep = true;  // ESC [ n b repeats the character just written n times
 
     // Moves the cursor to 0-based row and column.

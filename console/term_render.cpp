@@ -316,14 +316,20 @@ void TermRenderer::draw_rows(ConScreen& screen, bool all, std::string& out) {
 
 // Clears the terminal. Where erasing fills with the current background and
 // the model covers the terminal, the clear is done on the background most
-// blanks of the model have, and the renderer then knows every cell.
+// blanks of the model have, and the renderer then knows every cell. A
+// terminal described without colours and without bce clears to its one
+// background, taken as black: those blanks are known too, and only what
+// differs from them is drawn. Otherwise every cell is drawn afresh.
 void TermRenderer::clear_screen(const ConScreen& screen, std::string& out) {
     s_.x = s_.y = 0;  // clear also homes the cursor
-    if (!can_clear()) {
+    if (!can_clear() || !caps_.bce) {
         out += caps_.sgr0;
         out += caps_.clear;
         s_.attr = -1;
-        for (auto& row : s_.valid) std::fill(std::begin(row), std::end(row), false);
+        const bool known = can_clear();
+        const ConCell shown{' ', 0x07};
+        for (auto& row : s_.cells) std::fill(std::begin(row), std::end(row), shown);
+        for (auto& row : s_.valid) std::fill(std::begin(row), std::end(row), known);
         return;
     }
     std::array<int, 8> count{};

@@ -56,7 +56,13 @@ class TermRenderer {
     void place_cursor(const ConScreen& screen, std::string& out);
     // Erasing with the background set leaves exactly the model's blanks
     // only when the model covers the whole terminal.
-    bool can_clear() const { return caps_.bce && rows_ <= kScreenRows && cols_ <= kScreenCols; }
+    // A clear leaves cells the renderer knows: filled with the background it
+    // picks (bce), or with the one background of a terminal described
+    // without colours; and the model covers the terminal.
+    bool can_clear() const {
+        return (caps_.bce || !caps_.colours_described) && rows_ <= kScreenRows &&
+               cols_ <= kScreenCols;
+    }
 
     const TermCaps& caps_;
     Shown s_;

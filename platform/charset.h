@@ -26,8 +26,13 @@ class Utf8Output {
   public:
     // Appends the UTF-8 form of n bytes; a clear split across calls is seen.
     void encode(const std::uint8_t* in, std::size_t n, std::string& out);
+    // The last bytes began what may be a clear.
+    bool in_sequence() const { return clear_seen_ != 0; }
 
   private:
+    void encode_run(const std::uint8_t* in, std::size_t n, std::string& out);
+    bool watch_clear(std::uint8_t b, std::string& out);
+
     std::size_t clear_seen_ = 0;  // how much of ESC "[2J" the last bytes matched
 };
 
@@ -41,6 +46,8 @@ class Utf8Input {
     bool pending() const { return need_ > 0; }
 
   private:
+    static std::size_t whole_character(const std::uint8_t* in, std::size_t n, std::string& out);
+    void step(std::uint8_t b, std::string& out);
     void start(std::uint8_t b, std::string& out);
     void finish(std::string& out) const;
 

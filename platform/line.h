@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/charset.h"
+#include "platform/output_window.h"
 
 class Line {
   public:
@@ -82,24 +83,17 @@ class Line {
     }
 
     // The quickest way for one byte, without a call: while the line holds a
-    // window of room open, a byte below its limit goes straight into the
-    // queue; false when the byte is to go the usual way (write_byte). A line
-    // opens a window only while its carrier holds, its queue is below its
-    // marks with no look at the clock due, and no received byte waits, so a
-    // byte put here leaves carrier() and clear_to_send() true and
+    // window of room open (platform/output_window.h), the byte goes straight
+    // into the queue, as itself or, on a ,utf8 line, as its UTF-8 form;
+    // false when the byte is to go the usual way (write_byte). A line opens
+    // a window only while its carrier holds, its queue is below its marks
+    // with no look at the clock due, and no received byte waits, so a byte
+    // put here leaves carrier() and clear_to_send() true and
     // has_buffered_input() false, and counts as one ask of each.
-    bool put_fast(std::uint8_t b) {
-        if (fast_next_ == fast_end_ || b >= fast_limit_) return false;
-        *fast_next_++ = b;
-        return true;
-    }
+    bool put_fast(std::uint8_t b) { return window_.put(b); }
 
   protected:
-    // The window: room from fast_next_ to fast_end_ for bytes below
-    // fast_limit_ (no window: both null).
-    std::uint8_t* fast_next_ = nullptr;
-    std::uint8_t* fast_end_ = nullptr;
-    unsigned fast_limit_ = 0;
+    OutputWindow window_;
 };
 
 // Opens a line from a VESTRA_COM<n> value; on failure gives nullptr and sets

@@ -33,6 +33,9 @@ class LineTranslation {
     // same bytes unless the caller speaks UTF-8. The view lasts until the
     // next call.
     std::string_view output(const std::uint8_t* in, std::size_t n);
+    // The output stopped partway into what may be a clear: the next bytes
+    // are to go through output() too.
+    bool output_in_sequence() const { return out_.in_sequence(); }
     // Translates the received bytes that the line appended to `in` from
     // `from` on. While probing they are held back (the report taken out)
     // until the character set is known.

@@ -72,13 +72,12 @@ class FdLine : public Line {
 
   private:
     // The bytes queued: out_ without the window's unused room.
-    std::size_t pending() const {
-        return out_.size() - static_cast<std::size_t>(fast_end_ - fast_next_);
-    }
+    std::size_t pending() const { return window_.queued(out_); }
     // The window (see Line::put_fast) lives at the end of out_; everything
-    // that uses out_ closes it first, giving back the room not used.
+    // that uses out_ closes it first, giving back the room not used and
+    // counting the bytes put as the writes and carrier asks they stand for.
     void close_window() {
-        if (fast_end_ != nullptr) take_back_window();
+        if (window_.is_open()) take_back_window();
     }
     void take_back_window();
     // One more write: true for the one that looks at the clock.
@@ -87,6 +86,7 @@ class FdLine : public Line {
         writes_left_ = kPerLook;
         return true;
     }
+    bool window_kind(WindowKind& kind) const;
     void open_window();
     void lose_carrier();
     bool write_some();
@@ -113,9 +113,8 @@ class FdLine : public Line {
     // Drivers ask for the carrier and write with every byte they send: the
     // clock is read only every kPerLook-th time.
     static constexpr int kPerLook = 64;
-    int carrier_asks_left_ = 0;    // asks answered from dcd_ before the next look
-    int writes_left_ = kPerLook;   // writes until the next look at the clock
-    std::size_t window_from_ = 0;  // where the open window starts in out_
+    int carrier_asks_left_ = 0;   // asks answered from dcd_ before the next look
+    int writes_left_ = kPerLook;  // writes until the next look at the clock
     bool gone_ = false;
     bool dcd_ = true;
     bool closed_ = false;

@@ -23,34 +23,38 @@ constexpr long long kMaxAgeMs = 5;                    // queued bytes never wait
 
 }  // namespace
 
-// The bytes put through the window count as the writes and carrier asks
-// they stand for.
 void FdLine::take_back_window() {
-    const auto used = static_cast<std::size_t>(
-        fast_next_ - reinterpret_cast<std::uint8_t*>(out_.data() + window_from_));
-    out_.resize(window_from_ + used);
-    carrier_asks_left_ -= static_cast<int>(used);
-    writes_left_ -= static_cast<int>(used);
-    fast_next_ = fast_end_ = nullptr;
+    const auto put = static_cast<int>(window_.close(out_));
+    carrier_asks_left_ -= put;
+    writes_left_ -= put;
+}
+
+// What the window puts for each byte: the translation's codes on a ,utf8
+// line, where it opens only between escape sequences so that the
+// translation still sees every clear.
+bool FdLine::window_kind(WindowKind& kind) const {
+    if (charset_.charset() == LineCharset::kUtf8) {
+        kind = WindowKind::kUtf8;
+        return !charset_.output_in_sequence();
+    }
+    kind = setup_.telnet != TelnetMode::kNone ? WindowKind::kTelnet : WindowKind::kPlain;
+    return true;
 }
 
 // Room for bytes a driver sends one at a time, up to the next look at the
 // clock or the carrier and below the mark at which the queue goes out. A
 // window that would start with a look at the carrier looks now.
 void FdLine::open_window() {
-    if (closed_ || gone_ || out_.empty() || out_.size() >= flush_at_ ||
-        charset_.charset() == LineCharset::kUtf8 || FdLine::has_buffered_input())
+    WindowKind kind{};
+    if (closed_ || gone_ || out_.empty() || out_.size() >= flush_at_ || !window_kind(kind) ||
+        FdLine::has_buffered_input())
         return;
     if (carrier_asks_left_ <= 0 ? !FdLine::carrier() : !dcd_ || hung_up_by_signal()) return;
-    std::size_t room = flush_at_ - out_.size();
+    std::size_t puts = flush_at_ - out_.size();
+    if (kind == WindowKind::kUtf8) puts /= window_code_max(kind);
     const int asks = std::min(carrier_asks_left_, writes_left_ - 1);
-    if (asks <= 0) return;
-    room = std::min(room, static_cast<std::size_t>(asks));
-    window_from_ = out_.size();
-    out_.resize(window_from_ + room);
-    fast_next_ = reinterpret_cast<std::uint8_t*>(out_.data() + window_from_);
-    fast_end_ = fast_next_ + room;
-    fast_limit_ = setup_.telnet != TelnetMode::kNone ? kTelnetIac : 0x100;
+    if (asks <= 0 || puts == 0) return;
+    window_.open(out_, std::min(puts, static_cast<std::size_t>(asks)), kind);
 }
 
 void FdLine::write(const std::uint8_t* buf, std::size_t n) {

@@ -2,7 +2,8 @@
 # Builds the Debian package and the source tarball of a build directory and
 # checks them: the .deb's file list (programs, headers, libraries, man pages;
 # no benchmarks, no tests), its declared dependencies, every man page through
-# groff and man, and speedprobe --version run from the unpacked package.
+# groff and man, speedprobe --version run from the unpacked package, and no
+# debug information in its programs and libraries.
 # Usage: scripts/check-package.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,6 +43,15 @@ dpkg-deb -x "$deb" "$work/root"
 version="$("$work/root/usr/bin/speedprobe" --version)"
 [ "$version" = "speedprobe $(dpkg-deb -f "$deb" Version)" ] || { echo "version: $version" >&2; exit 1; }
 echo "$version (from the unpacked package)"
+
+# No debug information in the package: programs stripped, libraries without
+# debug sections (they keep the symbols a door links against).
+for f in "$work"/root/usr/bin/* "$work"/root/usr/lib/*.a; do
+  if readelf -S -W "$f" 2>/dev/null | grep -q '\.debug_'; then
+    echo "debug information in the package: ${f#"$work/root"}" >&2; exit 1
+  fi
+done
+echo "package size $(stat -c %s "$deb") bytes, no debug information"
 
 for page in "$work"/root/usr/share/man/man*/*; do
   groff -ww -z -man "$page" 2>"$work/groff.err"

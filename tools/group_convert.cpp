@@ -2,8 +2,8 @@
 
 #include "tools/group_convert.h"
 
-#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "common/little_endian.h"
@@ -32,8 +32,10 @@ constexpr std::string_view kClosingTexts[] = {
 
 }  // namespace
 
+// The old record's bytes move as one block copy: a copy through the spans'
+// iterators compiles to a byte loop that took most of the run.
 void group_convert_record(OldGroupRecord old_record, GroupRecord new_record) {
-    std::ranges::copy(old_record, new_record.begin());
+    std::memcpy(new_record.data(), old_record.data(), old_record.size());
     const float value = std::bit_cast<float>(le32(old_record.subspan<kGroupRealOffset, 4>()));
     if (!(value >= 0.0f)) put_le32(new_record.subspan<kGroupRealOffset, 4>(), 0);
     new_record[kOldGroupRecordSize] = 0;

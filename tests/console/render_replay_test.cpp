@@ -83,10 +83,18 @@ std::vector<TerminalCase> terminal_cases() {
     plain.rep = false;
     TermCaps no_bce = ansi;  // erases leave the default background
     no_bce.bce = false;
+    TermCaps no_colours = no_bce;  // as a vt100's description: a clear leaves its one background
+    no_colours.colours_described = false;
     return {
-        {"ansi 80x25", 25, 80, ansi}, {"ansi 80x24", 24, 80, ansi}, {"ansi 100x30", 30, 100, ansi},
-        {"ansi 40x10", 10, 40, ansi}, {"8 colours", 25, 80, eight}, {"plain moves", 25, 80, plain},
+        {"ansi 80x25", 25, 80, ansi},
+        {"ansi 80x24", 24, 80, ansi},
+        {"ansi 100x30", 30, 100, ansi},
+        {"ansi 40x10", 10, 40, ansi},
+        {"8 colours", 25, 80, eight},
+        {"plain moves", 25, 80, plain},
         {"no bce", 25, 80, no_bce},
+        {"no colours described", 25, 80, no_colours},
+        {"no colours described 100x30", 30, 100, no_colours},
     };
 }
 

@@ -131,6 +131,38 @@ TEST_F(RenderTest, AClearedScreenIsClearedNotRewritten) {
     EXPECT_EQ(frame(), "\x1b[44m" + caps_.clear);
 }
 
+// Without bce a clear leaves the terminal's own background: unknown colours
+// on a terminal that has colours, so every cell is drawn again; the one
+// background of a terminal described without colours (vt100), taken as
+// black, so only the text is drawn on it.
+TEST_F(RenderTest, AClearWithoutBceRedrawsOnlyWhereColoursAreUnknown) {
+    for (const bool described : {true, false}) {
+        SCOPED_TRACE(described ? "colours described" : "no colours described");
+        TermCaps caps = term_caps_ansi();
+        caps.bce = false;
+        caps.colours_described = described;
+        TermRenderer render(caps);
+        render.resize(25, 80);
+        con_reset_for_tests();
+        std::string out;
+        render.frame(g_con, out);
+        for (int y = 1; y <= 20; ++y) {
+            con_goto_xy(1, y);
+            con_write(std::string(70, 'x'));
+        }
+        out.clear();
+        render.frame(g_con, out);
+        con_clear_window();
+        con_write("menu");
+        out.clear();
+        render.frame(g_con, out);
+        if (described)
+            EXPECT_GT(out.size(), 20u * 70u);  // every cell the text had, as a blank
+        else
+            EXPECT_EQ(out, caps.sgr0 + caps.clear + "\x1b[0;37;40mmenu");
+    }
+}
+
 TEST_F(RenderTest, BlankRunsAreErased) {
     con_goto_xy(1, 3);
     con_write(std::string(60, 'x'));

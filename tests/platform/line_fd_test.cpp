@@ -235,6 +235,68 @@ TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
     }
 }
 
+// On a ,utf8 line the window takes the upper codes too, as their UTF-8
+// forms, and hands every escape sequence to the translation, so a clear,
+// whole or broken off, is followed by the home exactly as in a block write.
+TEST(LineSocketPair, Utf8WindowTakesGlyphsAndLeavesClearsToTheTranslation) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += i % 5 == 0   ? "\xc9\xcd\xbb\x1b[2J"
+                : i % 5 == 1 ? "x\x1b[2\x1b[2Jy\xb0"
+                : i % 5 == 2 ? "\x1b\x1b[2J\xff\x80"
+                : i % 5 == 3 ? "\x1b[1;33mtext\x1b[2K"
+                             : "plain \xdb\xdb line\r\n";
+    for (const char* suffix : {",utf8", ",raw,utf8"}) {
+        SCOPED_TRACE(suffix);
+        std::string wire[2];
+        int fast = 0;
+        for (const bool bytewise : {false, true}) {
+            int sv[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+            auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
+            ASSERT_TRUE(line);
+            if (bytewise) {
+                for (const char c : text) {
+                    const auto b = static_cast<std::uint8_t>(c);
+                    if (line->put_fast(b))
+                        ++fast;
+                    else
+                        line->write_byte(b);
+                }
+            } else {
+                write_text(*line, text);
+            }
+            line->flush();
+            wire[bytewise] = drain(sv[1], text.size(), 200);
+            ::close(sv[1]);
+            line->close();
+        }
+        EXPECT_EQ(wire[true], wire[false]);
+        EXPECT_GT(fast, static_cast<int>(text.size()) / 2);
+    }
+}
+
+// A byte put counts as one write and one carrier ask whatever it puts on
+// the wire, so a window takes as many glyphs on a UTF-8 line as bytes on a
+// plain one before the line looks at the clock and the carrier again.
+TEST(LineSocketPair, Utf8WindowCountsBytesPutAsAPlainOneDoes) {
+    std::size_t taken[2] = {};
+    for (const bool utf8 : {false, true}) {
+        int sv[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        auto line = open_ok("fd:" + std::to_string(sv[0]) + (utf8 ? ",raw,utf8" : ",raw"));
+        ASSERT_TRUE(line);
+        line->write_byte('a');
+        line->write_byte('b');
+        while (line->put_fast(0xDB)) ++taken[utf8];
+        EXPECT_EQ(line->queued(), 2 + taken[utf8] * (utf8 ? 3 : 1));
+        ::close(sv[1]);
+        line->close();
+    }
+    EXPECT_GT(taken[false], 0u);
+    EXPECT_EQ(taken[true], taken[false]);
+}
+
 // Bytes put through the window count as queued at once, and the window
 // closes for a caller who has gone and while received bytes wait.
 TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
