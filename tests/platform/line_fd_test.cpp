@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 #include "platform/telnet.h"
 
@@ -134,6 +135,7 @@ TEST(LineSocketPair, HandedOverSocketAnswersTelnetUnlessRaw) {
         SCOPED_TRACE(c.suffix);
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd_inherited_add(sv[0]);  // as a board hands it over
         auto line = open_ok("fd:" + std::to_string(sv[0]) + c.suffix);
         ASSERT_TRUE(line);
         EXPECT_TRUE(line->carrier());
@@ -157,6 +159,7 @@ TEST(LineSocketPair, TelnetSuffixOffersNegotiationAtOpen) {
     const std::string offers = TelnetFilter().initial_offers();
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]) + ",telnet");
     ASSERT_TRUE(line);
     const std::string first = drain(sv[1], offers.size());
@@ -174,6 +177,7 @@ TEST(LineSocketPair, TelnetSuffixOffersNegotiationAtOpen) {
 TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]));
     ASSERT_TRUE(line);
     ::close(sv[1]);
@@ -187,6 +191,7 @@ TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
 TEST(LineSocketPair, ByteWritesArriveInOrderAfterAFlush) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]));
     ASSERT_TRUE(line);
     std::string want;
@@ -215,6 +220,7 @@ TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
         for (const Way way : {kBlock, kWriteByte, kPutFastFirst}) {
             int sv[2];
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+            fd_inherited_add(sv[0]);  // as a board hands it over
             auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
             ASSERT_TRUE(line);
             for (const char c : text) {
@@ -240,6 +246,7 @@ TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
 TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]) + ",raw");
     ASSERT_TRUE(line);
     line->write_byte('a');
@@ -270,6 +277,7 @@ TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
 TEST(LineSocketPair, FullSocketDropsCtsUntilThePeerReads) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     int small = 4096;
     ::setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     auto line = open_ok("fd:" + std::to_string(sv[0]));
@@ -380,6 +388,7 @@ TEST(LineTcp, HandedOverSocketOnlyAnswers) {
     const int listener = listener_on(port);
     const int caller = connect_to(port);
     const int door_side = ::accept(listener, nullptr, nullptr);
+    fd_inherited_add(door_side);  // as a board hands it over
     ::close(listener);
     auto line = open_ok("fd:" + std::to_string(door_side));
     ASSERT_TRUE(line);
@@ -420,6 +429,7 @@ TEST(LinePty, HandedOverTerminalIsRestoredAtClose) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const int handed = ::dup(slave);
+    fd_inherited_add(handed);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(handed));
     ASSERT_TRUE(line);
     termios t{};
@@ -522,6 +532,7 @@ TEST(LineRegistry, DefaultIsTheSerialDevice) {
 TEST(LineRegistry, OpensLazilyAndKeepsTheLine) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     ::setenv("VESTRA_COM6", ("fd:" + std::to_string(sv[0])).c_str(), 1);
     EXPECT_EQ(line_if_open(6), nullptr);
     Line* line = line_for_port(6);
