@@ -225,8 +225,9 @@ std::string not_a_device(const std::string& path, const struct stat& st) {
                        : S_ISFIFO(st.st_mode) ? "a named pipe"
                        : S_ISSOCK(st.st_mode) ? "a socket file"
                        : S_ISBLK(st.st_mode)  ? "a block device"
-                       : S_ISCHR(st.st_mode)  ? "a character device that is not a terminal"
                                               : "not a device";
+    if (S_ISCHR(st.st_mode))
+        return path + " is a character device but not a terminal (so no serial device or pty)";
     return path + " is " + kind + ", not a serial device or terminal";
 }
 

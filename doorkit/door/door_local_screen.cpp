@@ -2,6 +2,7 @@
 // the drop file or a login) but whose console has no keyboard of its own
 // would wait for ever for a sysop who cannot see it, so start-up ends.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,13 +16,21 @@
 
 namespace {
 
-// A stdio line took standard input and output, or neither is a terminal.
-// The headless test back end has its keys scripted, and a console that could
-// be attached later is no screen now.
+// Standard input holds a script's keys: a pipe, file or socket, as batch
+// jobs run the plain console.
+bool keys_scripted_on_stdin() {
+    struct stat st {};
+    if (fstat(STDIN_FILENO, &st) != 0) return false;
+    return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+// A stdio line took standard input and output, or neither is a terminal
+// and no script types the keys. The headless test back end has its keys
+// scripted, and a console that could be attached later is no screen now.
 bool local_screen_missing() {
     if (lines_use_stdio()) return true;
     if (con_backend() == ConBackend::kHeadless) return false;
-    return !isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO);
+    return !isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO) && !keys_scripted_on_stdin();
 }
 
 // What made the session local: the login, or the drop file read (with the

@@ -118,8 +118,10 @@ void open_port(CountedString<255>& identification) {
     }
     door_open_comm();
     door_note_charset();
-    if (!lines_open_failure().empty()) end_without_line(lines_open_failure());
-    if (com_open_ok) return;
+    if (com_open_ok) {
+        if (!lines_open_failure().empty()) end_without_line(lines_open_failure());
+        return;
+    }
     door_log_set_end_reason("comm port not initialized");
     con_write_line();
     if (s.use_fossil) {
