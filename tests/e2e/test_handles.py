@@ -312,3 +312,18 @@ def test_a_socket_or_pty_the_board_passed_is_the_line(tmp_path, console, make, c
         start, finish = door.log()
         assert " line fd:7, " in start, start
         assert " end normal, exit code 0" in finish, finish
+
+
+@pytest.mark.parametrize("closed, name", [(0, "standard input"), (1, "standard output")])
+def test_a_stdio_line_needs_the_standard_descriptors_the_board_passed(tmp_path, closed, name):
+    """With standard input or output closed by the board, whatever the door
+    opens first takes the number: the stdio line refuses it."""
+    make_door_dir(tmp_path, ["LOGFILE door.log"])
+    env = dict(os.environ, VESTRA_COM1="stdio")
+    env.pop("WIREKIN_CONSOLE", None)
+    proc = subprocess.run([SPEEDPROBE], cwd=str(tmp_path), env=env, capture_output=True,
+                          preexec_fn=lambda: os.close(closed), timeout=30)
+    assert proc.returncode == 0
+    assert f"VESTRA_COM1=stdio: {name} is not open".encode() in proc.stderr, proc.stderr
+    end = (tmp_path / "door.log").read_text().splitlines()[-1]
+    assert " end start-up failed: Cannot open the line of COM1: " in end, end
