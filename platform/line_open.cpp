@@ -220,14 +220,14 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool hand
 
 // What a path that is no serial device or terminal is instead.
 std::string not_a_device(const std::string& path, const struct stat& st) {
+    if (S_ISCHR(st.st_mode))
+        return path + " is a character device but not a terminal (so no serial device or pty)";
     const char* kind = S_ISREG(st.st_mode)    ? "a regular file"
                        : S_ISDIR(st.st_mode)  ? "a directory"
                        : S_ISFIFO(st.st_mode) ? "a named pipe"
                        : S_ISSOCK(st.st_mode) ? "a socket file"
                        : S_ISBLK(st.st_mode)  ? "a block device"
-                                              : "not a device";
-    if (S_ISCHR(st.st_mode))
-        return path + " is a character device but not a terminal (so no serial device or pty)";
+                                              : "an unknown kind of file";
     return path + " is " + kind + ", not a serial device or terminal";
 }
 
