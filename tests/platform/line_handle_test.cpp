@@ -4,7 +4,6 @@
 // type-ahead however much the caller sends.
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_tcp.h"
 #include "platform/inherited_fds.h"
 #include "platform/line.h"
 #include "platform/line_charset.h"
@@ -42,29 +42,11 @@ std::string temp_dir() {
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
-int tcp_listener(int& port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(s, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return s;
-}
-
 // A connected TCP socket, the door's end of it.
 int tcp_connection(Opened& o) {
     int port = 0;
-    const int listener = o.keep(tcp_listener(port));
-    const int caller = o.keep(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int listener = o.keep(listener_on(port));
+    EXPECT_GE(o.keep(connect_to(port)), 0);
     return ::accept(listener, nullptr, nullptr);
 }
 
@@ -124,7 +106,7 @@ const HandleCase kHandles[] = {
     {"a listening socket",
      [](Opened&) {
          int port = 0;
-         return tcp_listener(port);
+         return listener_on(port);
      },
      true, "is a listening socket, not a caller's connection"},
     {"a datagram socket", [](Opened&) { return ::socket(AF_INET, SOCK_DGRAM, 0); }, true,
