@@ -12,6 +12,7 @@
 #include <string>
 
 #include "doorkit/comm/com.h"
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 
 namespace {
@@ -46,6 +47,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 void through_com(std::size_t n, int report_w, int report_r) {
     int sv[2];
     ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     const pid_t reader = start_reader(sv[1], sv[0], report_w);
     ::close(sv[1]);
     ::setenv("VESTRA_COM1", ("fd:" + std::to_string(sv[0])).c_str(), 1);

@@ -129,8 +129,11 @@ void line_set_fallback(int n, std::string value);
 std::string line_fallback(int n);
 // VESTRA_COM<n> is in the environment (it then wins over any fallback).
 bool line_value_set_explicitly(int n);
-// The descriptor is open and can carry a caller (a socket, terminal, device
-// or pipe; not a plain file or directory); otherwise false with the reason.
+// The descriptor was handed to the program at start and can carry a caller
+// both ways (a connected stream socket, or a terminal open for reading and
+// writing); otherwise false with the reason, which names the descriptor: not
+// open, a pipe, a listening socket, a file, a directory, a device that is no
+// terminal.
 bool line_handle_usable(int fd, std::string& reason);
 
 // Puts a line in place of port n's (tests: a scripted line); nullptr forgets
@@ -159,10 +162,15 @@ bool lines_have_buffered_input();
 // Descriptors of the open lines to poll for input; gives how many were
 // stored in fds (at most max).
 int lines_poll_fds(int* fds, int max);
+// Some VESTRA_COM<n> is "stdio": a caller takes standard input and output.
+bool lines_use_stdio();
 // A program whose caller is on standard input and output (some
 // VESTRA_COM<n> is "stdio") keeps its local console headless; called at
 // program start, before the console is first used.
 void lines_prepare_console();
+// The message of the first line that could not be opened ("Cannot open the
+// line of COM1: VESTRA_COM1=...: reason"); empty while none has failed.
+const std::string& lines_open_failure();
 // Closes every line (also done at exit).
 void lines_close_all();
 

@@ -13,6 +13,10 @@
 
 // How long a ,detect line waits for the terminal's answer.
 inline constexpr int kCharsetProbeWaitMs = 1000;
+// The most a ,detect line reads while it waits for the answer: the keys a
+// caller may type ahead (4 KiB) and the longest report, with room for the
+// telnet negotiation that comes with them.
+inline constexpr std::size_t kCharsetProbeReadMax = 4096 + 64;
 // A report later than that is still taken out of the caller's input for a
 // while, so a slow terminal's answer never reaches the program as keys.
 inline constexpr long long kLateReportMs = 5000;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -138,21 +139,27 @@ void FdLine::lose_carrier() {
     out_.clear();
 }
 
+// A chunk waits unread at most: what the caller sends beyond it stays in the
+// kernel until the program takes its keys.
 void FdLine::poll_input() {
+    if (in_.size() - in_pos_ < kReadChunk) read_input(kReadChunk);
+}
+
+std::size_t FdLine::read_input(std::size_t max) {
     close_window();  // input may come, and telnet answers go out
-    if (closed_ || gone_ || setup_.in_fd < 0) return;
+    if (closed_ || gone_ || setup_.in_fd < 0) return 0;
     pollfd p{setup_.in_fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0) return;
-    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    if (::poll(&p, 1, 0) <= 0) return 0;
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return 0;
     std::uint8_t buf[kReadChunk];
-    const ssize_t got = ::read(setup_.in_fd, buf, sizeof buf);
+    const ssize_t got = ::read(setup_.in_fd, buf, std::min(max, sizeof buf));
     if (got < 0) {
         if (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK) lose_carrier();
-        return;
+        return 0;
     }
     if (got == 0) {
         lose_carrier();  // end of input, peer closed, or the pty's other side went
-        return;
+        return 0;
     }
     if (in_pos_ == in_.size()) {
         in_.clear();
@@ -163,7 +170,7 @@ void FdLine::poll_input() {
     if (setup_.telnet == TelnetMode::kNone) {
         in_.append(reinterpret_cast<const char*>(buf), n);
         charset_.input(in_, fresh, line_clock_ms());
-        return;
+        return n;
     }
     std::string replies;
     filter_.input(buf, n, in_, replies);
@@ -172,6 +179,7 @@ void FdLine::poll_input() {
         out_ += replies;
         flush();
     }
+    return n;
 }
 
 std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {

@@ -98,6 +98,8 @@ class FdLine : public Line {
     bool check_modem_lines();
     void check_hangup();
     void probe_charset();
+    // One non-blocking read of at most max bytes; gives how many came.
+    std::size_t read_input(std::size_t max);
 
     FdLineSetup setup_;
     TelnetFilter filter_;

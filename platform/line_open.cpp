@@ -19,6 +19,7 @@
 
 #include "common/unique_fd.h"
 #include "console/console.h"
+#include "platform/inherited_fds.h"
 #include "platform/line_fd.h"
 #include "platform/line_lock.h"
 #include "platform/line_suffix.h"
@@ -72,7 +73,6 @@ addrinfo* resolve(const HostPort& hp, bool passive, std::string& error) {
 void tune_socket(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
 std::unique_ptr<Line> tcp_line(UniqueFd fd, bool raw, TelnetMode mode) {
@@ -95,7 +95,7 @@ int accept_one(int listener) {
         con_flush();
         if (rc < 0 && errno != EINTR) return -1;
         if (rc <= 0) continue;
-        const int fd = ::accept(listener, nullptr, nullptr);
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0 || (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN)) return fd;
     }
 }
@@ -179,6 +179,22 @@ std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
     return line;
 }
 
+// Standard input and output as the program was started with them: a stdio
+// line reads the one and writes the other, so a pipe serves as well as a
+// terminal or socket, but a descriptor the program opened in a gap never does.
+bool stdio_usable(std::string& error) {
+    struct stat st {};
+    if (!fd_inherited(STDIN_FILENO) || fstat(STDIN_FILENO, &st) != 0) {
+        error = "standard input is not open";
+        return false;
+    }
+    if (!fd_inherited(STDOUT_FILENO) || fstat(STDOUT_FILENO, &st) != 0) {
+        error = "standard output is not open";
+        return false;
+    }
+    return true;
+}
+
 // A socket handed over by the BBS (fd:) carries the telnet session the BBS
 // negotiated, whether it is the TCP connection itself or a local socket
 // bridged to it; standard input speaks telnet only when it is a TCP socket.
@@ -186,11 +202,8 @@ std::unique_ptr<Line> finish(FdLineSetup s, std::string& error) {
 // super-server): it offers the negotiation itself, as a listen: line does.
 std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool handed_over,
                                       FdLineSetup s, std::string& error, bool telnet = false) {
+    if (handed_over ? !line_handle_usable(in_fd, error) : !stdio_usable(error)) return nullptr;
     struct stat st {};
-    if (fstat(in_fd, &st) != 0 || fstat(out_fd, &st) != 0) {
-        error = "descriptor " + std::to_string(in_fd) + " is not open";
-        return nullptr;
-    }
     s.in_fd = in_fd;
     s.out_fd = out_fd;
     fstat(out_fd, &st);
@@ -206,19 +219,46 @@ std::unique_ptr<Line> open_descriptor(int in_fd, int out_fd, bool raw, bool hand
     return finish(s, error);
 }
 
+// What a path that is no serial device or terminal is instead.
+std::string not_a_device(const std::string& path, const struct stat& st) {
+    if (S_ISCHR(st.st_mode))
+        return path + " is a character device but not a terminal (so no serial device or pty)";
+    const char* kind = S_ISREG(st.st_mode)    ? "a regular file"
+                       : S_ISDIR(st.st_mode)  ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a named pipe"
+                       : S_ISSOCK(st.st_mode) ? "a socket file"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                                              : "an unknown kind of file";
+    return path + " is " + kind + ", not a serial device or terminal";
+}
+
+// Only a character device that is a terminal (a serial device, a pty) opens:
+// the kind is looked at before the open, so a file is never opened (and so
+// never written), and again on the descriptor, which is what the line uses.
 std::unique_ptr<Line> open_device(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot open " + path + ": " + errno_text();
+        return nullptr;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        error = not_a_device(path, st);
+        return nullptr;
+    }
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         error = "cannot open " + path + ": " + errno_text();
         return nullptr;
     }
-    FdLineSetup s;
-    if (isatty(fd.get())) {
-        s.is_terminal = true;
-        s.is_device = true;
-        s.carrier = terminal_carrier(fd.get());
+    if (::fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd.get())) {
+        error = not_a_device(path, st);
+        return nullptr;
     }
-    if (s.is_device && !line_lock_device(path, fd.get(), error)) return nullptr;
+    if (!line_lock_device(path, fd.get(), error)) return nullptr;
+    FdLineSetup s;
+    s.is_terminal = true;
+    s.is_device = true;
+    s.carrier = terminal_carrier(fd.get());
     s.in_fd = s.out_fd = fd.release();  // the line closes it from here on
     s.owns_fds = true;
     return finish(s, error);

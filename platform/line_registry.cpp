@@ -28,6 +28,7 @@ struct Slot {
 
 std::array<Slot, kMaxPorts + 1> slots;
 std::vector<std::string> deferred_messages;
+std::string first_failure;  // the message of the first line that did not open
 
 void print_deferred() {
     for (const std::string& m : deferred_messages) std::fprintf(stderr, "%s\n", m.c_str());
@@ -54,6 +55,7 @@ const bool exit_hooks_installed = [] {
 void report_failure(int n, const std::string& value, const std::string& reason) {
     std::string m = "Cannot open the line of COM" + std::to_string(n) + ": VESTRA_COM" +
                     std::to_string(n) + "=" + value + ": " + reason;
+    if (first_failure.empty()) first_failure = m;
     if (isatty(STDERR_FILENO))
         deferred_messages.push_back(m);
     else
@@ -180,20 +182,26 @@ int lines_poll_fds(int* fds, int max) {
     return k;
 }
 
-// Runs before main, when the console must not be touched yet: it reads
-// WIREKIN_CONSOLE when it starts.
-void lines_prepare_console() {
+const std::string& lines_open_failure() {
+    return first_failure;
+}
+
+bool lines_use_stdio() {
     for (int n = 1; n <= kMaxPorts; ++n) {
         const std::string name = "VESTRA_COM" + std::to_string(n);
         const char* v = std::getenv(name.c_str());
         std::string_view value = v ? v : "";
         LineSuffixes suffixes;
         std::string error;
-        if (v && line_take_suffixes(value, suffixes, error) && value == "stdio") {
-            setenv("WIREKIN_CONSOLE", "none", 1);
-            return;
-        }
+        if (v && line_take_suffixes(value, suffixes, error) && value == "stdio") return true;
     }
+    return false;
+}
+
+// Runs before main, when the console must not be touched yet: it reads
+// WIREKIN_CONSOLE when it starts.
+void lines_prepare_console() {
+    if (lines_use_stdio()) setenv("WIREKIN_CONSOLE", "none", 1);
 }
 
 void lines_close_all() {

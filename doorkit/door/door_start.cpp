@@ -85,7 +85,18 @@ void configure_caller() {
     s.default_fore = 7;
     s.default_back = 0;
     s.start_time = door_now();
+    if (!g_check_mode && door_is_login(s.bbs_type)) door_require_local_screen();
     drop_read();
+    if (!g_check_mode && s.local_session) door_require_local_screen();
+}
+
+// A line that cannot be opened ends the start-up as a bad drop file does:
+// the reason on the local screen and in the log (the line registry has put
+// it on standard error).
+[[noreturn]] void end_without_line(const std::string& message) {
+    door_log_set_end_reason("start-up failed: " + message);
+    ctl_show_error(message);
+    con_exit(0);
 }
 
 // The port table handed back to the kit; for a remote session the comm
@@ -108,7 +119,10 @@ void open_port(CountedString<255>& identification) {
     }
     door_open_comm();
     door_note_charset();
-    if (com_open_ok) return;
+    if (com_open_ok) {
+        if (!lines_open_failure().empty()) end_without_line(lines_open_failure());
+        return;
+    }
     door_log_set_end_reason("comm port not initialized");
     con_write_line();
     if (s.use_fossil) {

@@ -4,6 +4,7 @@
 // door_exit_proc closes the port and restores the screen however the
 // program ends.
 
+#include <cstdint>
 #include <string_view>
 
 #include "doorkit/config/drop_login.h"
@@ -21,6 +22,13 @@ bool door_check_mode();
 // probes for RIP and sets up the console; returns with the door ready or
 // ends the program.
 void door_start(std::string_view control_file_name);
+// bbs_type is the local or the system login, which replace a drop file.
+bool door_is_login(std::uint8_t bbs_type);
+// A local session is played on the local screen: with none (a stdio line
+// took standard input and output, or neither is a terminal) start-up ends as
+// for a bad drop file, naming the drop file or the login. Called before a
+// login asks anything and once a drop file has made the session local.
+void door_require_local_screen();
 // Opens com_port at locked_baud when it is set, else at baud_rate.
 void door_open_comm();
 // The writer of one door log entry (door_log_event; tests replace it):

@@ -11,6 +11,7 @@
 
 #include "platform/digi_service.h"
 #include "platform/fossil_service.h"
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 
 namespace {
@@ -45,6 +46,7 @@ TEST(Int14OverADescriptorLine, SentBytesAnswerAndArriveWhileAKeyWaits) {
         SCOPED_TRACE(c.name);
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd_inherited_add(sv[0]);  // as a board hands it over
         std::string error;
         line_set_for_port(1, line_open("fd:" + std::to_string(sv[0]) + ",raw", error));
         ASSERT_NE(line_if_open(1), nullptr) << error;

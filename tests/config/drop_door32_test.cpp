@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "drop_test_util.h"
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 
 namespace {
@@ -128,6 +129,7 @@ TEST_F(Door32File, CrlfAndLfFilesReadAlikeAndTimeIsCapped) {
 TEST_F(Door32File, OpenHandleBecomesTheLine) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     write_door32(with(2, std::to_string(sv[0])));
     drop_read();
     EXPECT_EQ(line_fallback(1), "fd:" + std::to_string(sv[0]));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 #include "platform/line_suffix.h"
 
@@ -78,7 +79,10 @@ TEST(LineSuffixes, StdioWithACharsetKeepsTheConsoleHeadless) {
 // Over a socket pair: the test holds the caller's end.
 
 struct Pair {
-    Pair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0); }
+    Pair() {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fd), 0);
+        fd_inherited_add(fd[0]);  // as a board hands it over
+    }
     ~Pair() {
         if (fd[1] >= 0) ::close(fd[1]);
     }

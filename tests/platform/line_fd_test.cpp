@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "loopback_tcp.h"
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 #include "platform/telnet.h"
 
@@ -87,33 +89,6 @@ int free_port() {
     return ntohs(a.sin_port);
 }
 
-int listener_on(int& port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(s, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return s;
-}
-
-int connect_to(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 500; ++i) {
-        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
-        ::usleep(10000);
-    }
-    ::close(s);
-    return -1;
-}
-
 constexpr int IAC = 0xFF, DO = 0xFD, WILL = 0xFB, DONT = 0xFE;
 
 // A socket handed over by the BBS carries its telnet session, local socket
@@ -134,6 +109,7 @@ TEST(LineSocketPair, HandedOverSocketAnswersTelnetUnlessRaw) {
         SCOPED_TRACE(c.suffix);
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd_inherited_add(sv[0]);  // as a board hands it over
         auto line = open_ok("fd:" + std::to_string(sv[0]) + c.suffix);
         ASSERT_TRUE(line);
         EXPECT_TRUE(line->carrier());
@@ -157,6 +133,7 @@ TEST(LineSocketPair, TelnetSuffixOffersNegotiationAtOpen) {
     const std::string offers = TelnetFilter().initial_offers();
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]) + ",telnet");
     ASSERT_TRUE(line);
     const std::string first = drain(sv[1], offers.size());
@@ -174,6 +151,7 @@ TEST(LineSocketPair, TelnetSuffixOffersNegotiationAtOpen) {
 TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]));
     ASSERT_TRUE(line);
     ::close(sv[1]);
@@ -187,6 +165,7 @@ TEST(LineSocketPair, WriteToAGonePeerIsCarrierLossNotSigpipe) {
 TEST(LineSocketPair, ByteWritesArriveInOrderAfterAFlush) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]));
     ASSERT_TRUE(line);
     std::string want;
@@ -215,6 +194,7 @@ TEST(LineSocketPair, ByteWritesGiveWhatABlockWriteGives) {
         for (const Way way : {kBlock, kWriteByte, kPutFastFirst}) {
             int sv[2];
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+            fd_inherited_add(sv[0]);  // as a board hands it over
             auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
             ASSERT_TRUE(line);
             for (const char c : text) {
@@ -302,6 +282,7 @@ TEST(LineSocketPair, Utf8WindowCountsBytesPutAsAPlainOneDoes) {
 TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(sv[0]) + ",raw");
     ASSERT_TRUE(line);
     line->write_byte('a');
@@ -332,6 +313,7 @@ TEST(LineSocketPair, WindowBytesAreQueuedAndStopForInputOrHangUp) {
 TEST(LineSocketPair, FullSocketDropsCtsUntilThePeerReads) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     int small = 4096;
     ::setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     auto line = open_ok("fd:" + std::to_string(sv[0]));
@@ -442,6 +424,7 @@ TEST(LineTcp, HandedOverSocketOnlyAnswers) {
     const int listener = listener_on(port);
     const int caller = connect_to(port);
     const int door_side = ::accept(listener, nullptr, nullptr);
+    fd_inherited_add(door_side);  // as a board hands it over
     ::close(listener);
     auto line = open_ok("fd:" + std::to_string(door_side));
     ASSERT_TRUE(line);
@@ -482,6 +465,7 @@ TEST(LinePty, HandedOverTerminalIsRestoredAtClose) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const int handed = ::dup(slave);
+    fd_inherited_add(handed);  // as a board hands it over
     auto line = open_ok("fd:" + std::to_string(handed));
     ASSERT_TRUE(line);
     termios t{};
@@ -584,6 +568,7 @@ TEST(LineRegistry, DefaultIsTheSerialDevice) {
 TEST(LineRegistry, OpensLazilyAndKeepsTheLine) {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    fd_inherited_add(sv[0]);  // as a board hands it over
     ::setenv("VESTRA_COM6", ("fd:" + std::to_string(sv[0])).c_str(), 1);
     EXPECT_EQ(line_if_open(6), nullptr);
     Line* line = line_for_port(6);

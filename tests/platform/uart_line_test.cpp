@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "platform/dos_bios.h"
+#include "platform/inherited_fds.h"
 #include "platform/line.h"
 #include "platform/port_io.h"
 #include "platform/uart16550.h"
@@ -44,6 +45,7 @@ class UartOverSocket : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd_inherited_add(sv[0]);  // as a board hands it over
         ::setenv("VESTRA_COM2", ("fd:" + std::to_string(sv[0])).c_str(), 1);
         hw_reset();
         received.clear();
