@@ -126,6 +126,9 @@ bool show(const std::vector<AttachMessage>& messages, std::string& ended) {
 
 int relay(AttachLink& link, int node) {
     const std::string ended_text = "Node " + std::to_string(node) + " has ended.";
+    std::vector<AttachMessage> first;  // what came with the door's answer
+    std::string ended;
+    if (link.receive(first, 0) && !show(first, ended)) return finish(ended, 0);
     for (;;) {
         pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {link.fd(), POLLIN, 0}, {g_wake[0], POLLIN, 0}};
         ::poll(fds, 3, -1);
@@ -144,7 +147,6 @@ int relay(AttachLink& link, int node) {
         if (fds[1].revents) {
             std::vector<AttachMessage> got;
             const bool open = link.receive(got, 0);
-            std::string ended;
             if (!show(got, ended)) return finish(ended, 0);
             if (!open) return finish(ended_text, 0);
         }

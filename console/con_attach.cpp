@@ -93,7 +93,11 @@ int listen_at(const std::string& path) {
     addr.sun_family = AF_UNIX;
     path.copy(addr.sun_path, path.size());
     ::unlink(path.c_str());
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return -1;
+    // The socket itself is the user's alone too, not only its directory.
+    const mode_t mask = ::umask(077);
+    const int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    ::umask(mask);
+    if (bound != 0) return -1;
     if (::listen(fd.get(), 8) != 0) {
         ::unlink(path.c_str());
         return -1;
