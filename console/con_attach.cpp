@@ -218,6 +218,10 @@ void con_attach_set_hooks(ConAttachInfoFn info, ConAttachLogFn log) {
     g_server.log = log;
 }
 
+int con_attach_count() {
+    return static_cast<int>(attached_count());
+}
+
 const std::string& con_attach_path() {
     return g_server.path;
 }
@@ -318,8 +322,13 @@ bool con_attach_serve(const pollfd* fds, int count) {
     return deliver_keys(keys);
 }
 
+// Busy output looks at the consoles once a frame, not at every call.
 void con_attach_pump() {
     if (!con_attach_serving() || g_server.consoles.empty() || g_pumping) return;
+    static long long last = 0;
+    const long long now = now_ns();
+    if (now - last < kAttachFrameNs) return;
+    last = now;
     g_pumping = true;
     std::array<pollfd, kMaxConnections + 1> fds{};
     long long timeout = 0;

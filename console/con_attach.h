@@ -29,5 +29,7 @@ bool con_attach_start(const ConAttachSettings& settings);
 // Tells every console that the program has ended, closes them and removes
 // the socket. Safe to call more than once.
 void con_attach_stop();
+// Consoles attached now.
+int con_attach_count();
 // The socket's path while serving, else empty.
 const std::string& con_attach_path();
