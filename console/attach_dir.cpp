@@ -64,12 +64,13 @@ std::size_t attach_max_path() {
     return sizeof(sockaddr_un::sun_path) - 1;
 }
 
-int attach_connect(const std::string& path) {
+int attach_connect(const std::string& path, bool non_blocking) {
     if (path.size() > attach_max_path()) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd =
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (non_blocking ? SOCK_NONBLOCK : 0), 0);
     if (fd < 0) return -1;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -27,4 +27,5 @@ std::string attach_socket_name(int node, long pid);
 std::size_t attach_max_path();
 
 // Connects to the socket at path (close-on-exec); -1 with errno on failure.
-int attach_connect(const std::string& path);
+// Non-blocking, a full backlog is EAGAIN instead of a wait.
+int attach_connect(const std::string& path, bool non_blocking = false);

@@ -79,8 +79,8 @@ std::string uid_text(const AttachConsole& c) {
 bool socket_is_live(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISSOCK(st.st_mode)) return true;  // not ours to replace
-    const int fd = attach_connect(path);
+    if (!S_ISSOCK(st.st_mode)) return true;     // not ours to replace
+    const int fd = attach_connect(path, true);  // never waits on the other door
     if (fd < 0) return errno != ECONNREFUSED && errno != ENOENT;
     ::close(fd);
     return true;

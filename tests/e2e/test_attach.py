@@ -14,7 +14,7 @@ import time
 import pytest
 
 from harness import KEYS, Session, program
-from test_remote import TelnetCaller, free_tcp_port, make_door_dir
+from test_remote import PtyDoor, TelnetCaller, free_tcp_port, make_door_dir
 
 MENU_END = b"  (0) Quit"
 EJECT_TEXT = b"The SYSOP has terminated the game and is returning you to the BBS!"
@@ -188,6 +188,44 @@ def test_a_stopped_console_never_holds_the_door_up(tmp_path, door, cleanup):
     door.menu()
     live.wait_for_text("(0) Quit")
     stopped.wait_for_text("(0) Quit")
+
+
+def on_both(con, local, text, timeout=10):
+    """Waits for text on the attached console and the door's own terminal,
+    reading both meanwhile so neither terminal fills up."""
+    end = time.monotonic() + timeout
+    while not (any(text in line for line in con.screen.display) and text in local.text()):
+        assert time.monotonic() < end, con.dump() + "\n" + local.text()
+        con._pump(0.02)
+        local.pump(0.02)
+
+
+def test_a_door_with_its_own_terminal_shares_it(tmp_path, cleanup):
+    """Both screens show the door, both keyboards type: the local one answers
+    the first number prompt, the attached one the second."""
+    port = free_tcp_port()
+    local = PtyDoor(game_dir(tmp_path / "game"), {"VESTRA_COM1": f"listen:127.0.0.1:{port}",
+                                                  "WIREKIN_ATTACH_DIR": str(tmp_path / "a")})
+    cleanup.append(local)
+    caller = TelnetCaller.connect(port)
+    cleanup.append(caller)
+    assert caller.wait_for(MENU_END, door=local), caller.data
+    con = attach(tmp_path / "a")
+    cleanup.append(con)
+    con.wait_for_text("(0) Quit")
+    caller.send("9")
+    on_both(con, local, "How big of file")
+    local.type("20\r")
+    on_both(con, local, "what do you want to use")
+    con.send("1\r")
+    assert caller.wait_for(b"Do you want to save", timeout=30, door=local), caller.data
+    assert local.wait_for("Do you want to save")
+    caller.send("N")
+    assert caller.wait_for(MENU_END, door=local)
+    caller.send("0")
+    assert local.finish() == 0
+    assert local.terminal_restored()
+    assert con.wait_exit() == 0
 
 
 def test_resize_redraws_for_the_new_size(tmp_path, door, cleanup):
