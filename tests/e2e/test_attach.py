@@ -153,6 +153,17 @@ def test_detach_leaves_the_door_running(tmp_path, door, cleanup):
     assert row[:2] == ["1", "speedprobe"] and row[-2] == "0"
 
 
+def test_ctrl_c_on_the_console_is_the_break_key(tmp_path, door, cleanup):
+    con = attach(tmp_path / "attach")
+    cleanup.append(con)
+    con.wait_for_text("(0) Quit")
+    con.send_key("Ctrl+C")
+    assert door.wait() == 255
+    assert con.wait_exit() == 0
+    assert con.stty_after == con.stty_before
+    assert not (tmp_path / "attach" / "node1.sock").exists()
+
+
 @pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
 def test_the_client_restores_its_terminal_when_killed(tmp_path, door, cleanup, sig):
     con = attach(tmp_path / "attach")
