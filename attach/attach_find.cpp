@@ -43,12 +43,14 @@ AttachPlaces attach_places(const std::string& dir, uid_t uid, bool other_user) {
 
 std::string attach_socket_for(const AttachPlaces& places, const std::string& word) {
     if (word.find('/') != std::string::npos) return word;
-    if (!all_digits(word) || std::atoi(word.c_str()) < 1) return {};
-    const std::string name = attach_socket_name(std::atoi(word.c_str()), 0);
+    if (!all_digits(word)) return {};
+    const long node = std::strtol(word.c_str(), nullptr, 10);
+    if (node < 1) return {};
+    const std::string name = "/" + attach_socket_name(static_cast<int>(node), 0);
     for (const std::string& d : places.dirs) {
-        if (exists(d + "/" + name)) return d + "/" + name;
+        if (exists(d + name)) return d + name;
     }
-    return places.dirs.front() + "/" + name;
+    return places.dirs.front() + name;
 }
 
 std::vector<std::string> attach_sockets(const AttachPlaces& places) {
@@ -63,7 +65,9 @@ std::vector<std::string> attach_sockets(const AttachPlaces& places) {
         ::closedir(dir);
         std::sort(names.begin(), names.end());
         for (const std::string& n : names) {
-            const std::string path = d + "/" + n;
+            std::string path = d;
+            path += '/';
+            path += n;
             if (std::find(found.begin(), found.end(), path) == found.end()) found.push_back(path);
         }
     }

@@ -8,9 +8,11 @@
 
 #include <cerrno>
 
+// At most 64 KiB a look, so a console that floods the socket cannot keep
+// the program in here.
 bool AttachConsole::receive(std::vector<AttachMessage>& messages) {
     char buf[4096];
-    for (;;) {
+    for (int reads = 0; reads < 16; ++reads) {
         const ssize_t n = ::recv(fd(), buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
             in_.append(buf, static_cast<std::size_t>(n));
@@ -21,6 +23,7 @@ bool AttachConsole::receive(std::vector<AttachMessage>& messages) {
         if (errno == EINTR) continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 void AttachConsole::attach(const AttachHello& hello) {

@@ -201,9 +201,8 @@ void settle(long long now) {
     for (std::size_t i = g_server.consoles.size(); i-- > 0;) {
         AttachConsole& c = *g_server.consoles[i];
         if (c.frame_wait(g_con, now) == 0) c.draw(g_con, now);
-        if (!c.send_queued(now)) {
-            drop(i, "");
-        } else if (c.closing() && c.empty_queue()) {
+        const bool gone = !c.send_queued(now);
+        if (gone || (c.closing() && c.empty_queue())) {
             drop(i, "");
         } else if (c.stalled(now)) {
             drop(i, ", took nothing for 60 s");

@@ -56,8 +56,8 @@ int poll_with_consoles(pollfd* all, int total, int room, long long timeout_ns) {
         long long wait = end < 0 ? -1 : std::max(0LL, end - now_ns());
         const int extra = con_attach_poll_fds(all + total, room - total, wait);
         const timespec ts = from_ns(wait);
-        const int rc =
-            ::ppoll(all, static_cast<nfds_t>(total + extra), wait < 0 ? nullptr : &ts, nullptr);
+        const int rc = ::ppoll(all, static_cast<nfds_t>(total) + static_cast<nfds_t>(extra),
+                               wait < 0 ? nullptr : &ts, nullptr);
         if (extra == 0 || rc < 0) return rc;
         const bool keys = con_attach_serve(all + total, extra);
         int mine = 0;
