@@ -29,9 +29,12 @@ class HeadlessDoor:
         self.game = game
         env = dict(os.environ, WIREKIN_CONSOLE="none",
                    VESTRA_COM1=f"listen:127.0.0.1:{self.port}")
+        env.pop("WIREKIN_ATTACH_DIR", None)
         if attach_dir is not None:
             env["WIREKIN_ATTACH_DIR"] = str(attach_dir)
         env.update(env_extra or {})
+        for name in [k for k, v in env.items() if v is None]:
+            del env[name]
         self.errors = game / "stderr.txt"
         with open(self.errors, "wb") as err:
             self.proc = subprocess.Popen([program("speedprobe"), f"/N{node}"], cwd=str(game),
@@ -420,6 +423,37 @@ def test_stale_socket_replaced_and_second_door_on_a_node(tmp_path, cleanup):
     first.proc.send_signal(signal.SIGTERM)
     first.wait()
     assert not (d / "node1.sock").exists()
+
+
+def test_default_directories_and_another_users_doors(tmp_path, cleanup):
+    """With no directory given the door serves in wirekin-<uid> of the
+    temporary directory; root finds it there by --user, and the sysop's own
+    XDG_RUNTIME_DIR does not hide it."""
+    door = HeadlessDoor(game_dir(tmp_path / "game"), None,
+                        env_extra={"TMPDIR": str(tmp_path), "XDG_RUNTIME_DIR": None})
+    cleanup.append(door)
+    door.menu()
+    served = tmp_path / f"wirekin-{os.getuid()}"
+    assert (served / "node1.sock").exists()
+    assert oct(served.stat().st_mode & 0o777) == "0o700"
+    env = dict(os.environ, TMPDIR=str(tmp_path), XDG_RUNTIME_DIR=str(tmp_path / "run"))
+    env.pop("WIREKIN_ATTACH_DIR", None)
+    for args in (["--list"], ["--user", "root", "--list"]):
+        r = subprocess.run([program("wirekin-attach"), *args], capture_output=True, text=True,
+                           env=env, timeout=10)
+        assert r.returncode == 0 and str(served / "node1.sock") in r.stdout, (args, r.stdout)
+    r = subprocess.run([program("wirekin-attach"), "--user", "nobody", "--list"],
+                       capture_output=True, text=True, env=env, timeout=10)
+    assert r.returncode == 0 and "No door is serving in" in r.stdout, r.stdout
+    con = Session([program("wirekin-attach"), "--user", "root"], env={
+        "TMPDIR": str(tmp_path), "XDG_RUNTIME_DIR": str(tmp_path / "run"),
+        "WIREKIN_ATTACH_DIR": ""})
+    cleanup.append(con)
+    con.wait_for_text("(0) Quit")
+    door.caller.send("0")
+    assert door.wait() == 0
+    assert con.wait_exit() == 0
+    assert not (served / "node1.sock").exists()
 
 
 def test_cannot_connect_says_where_and_why(tmp_path):
