@@ -140,6 +140,25 @@ def test_the_sysop_answers_both_prompts_and_the_caller_saves(tmp_path, door, cle
     assert con.stty_after == con.stty_before
 
 
+def test_a_runtime_error_ends_the_console_and_removes_the_socket(tmp_path, door, cleanup):
+    (tmp_path / "game" / "CONFIG.FIL").mkdir()  # the save cannot replace it
+    con = attach(tmp_path / "attach")
+    cleanup.append(con)
+    con.wait_for_text("(0) Quit")
+    door.caller.send("9")
+    con.wait_for_text("How big of file")
+    con.send("20\r")
+    con.wait_for_text("what do you want to use")
+    con.send("1\r")
+    assert door.caller.wait_for(b"Do you want to save", timeout=30), door.caller.data
+    door.caller.send("Y")
+    con.wait_for_text("Runtime error")
+    assert door.wait() != 0
+    assert con.wait_exit() == 0
+    assert con.stty_after == con.stty_before
+    assert not (tmp_path / "attach" / "node1.sock").exists()
+
+
 def test_detach_leaves_the_door_running(tmp_path, door, cleanup):
     con = attach(tmp_path / "attach")
     cleanup.append(con)
