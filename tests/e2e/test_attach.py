@@ -388,6 +388,20 @@ def test_an_unsafe_directory_serves_nothing(tmp_path, cleanup, kind, why):
     assert door.wait() == 0
 
 
+def test_attachdir_from_the_control_file(tmp_path, cleanup):
+    game = game_dir(tmp_path / "game")
+    where = tmp_path / "Sock Dir"
+    with open(game / "WIREKIN.CTL", "ab") as f:
+        f.write(f"ATTACHDIR {where}\r\n".encode())
+    door = HeadlessDoor(game, None)
+    cleanup.append(door)
+    door.menu()
+    assert (where / "node1.sock").exists()
+    door.caller.send("0")
+    assert door.wait() == 0
+    assert not (where / "node1.sock").exists()
+
+
 def test_attach_off_and_a_path_too_long(tmp_path, cleanup):
     game = game_dir(tmp_path / "game")
     with open(game / "WIREKIN.CTL", "ab") as f:
