@@ -16,7 +16,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The four programs only: no tests, no benchmarks.
+# The programs only: no tests, no benchmarks.
 programs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 

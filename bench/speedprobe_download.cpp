@@ -4,13 +4,17 @@
 // the environment. Prints "steps seconds steps_per_second" to the file named
 // by the first argument (standard output may be the terminal under test).
 // A second argument "uart" makes it a remote session with a caller on
-// VESTRA_COM1 through the kit's own UART driver.
+// VESTRA_COM1 through the kit's own UART driver. With
+// WIREKIN_BENCH_ATTACH_DIR set it serves attached consoles there, and with
+// WIREKIN_BENCH_ATTACH_WAIT also waits for one before the download starts.
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "bench/bench_session.h"
+#include "console/con_attach.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/door_session.h"
@@ -33,11 +37,23 @@ bool remote_session() {
     return com_open_ok;
 }
 
+// The server as a door starts it, and the console the bench attaches.
+void serve_consoles() {
+    const char* dir = std::getenv("WIREKIN_BENCH_ATTACH_DIR");
+    if (dir == nullptr) return;
+    ConAttachSettings settings;
+    settings.dir = dir;
+    if (!con_attach_start(settings)) std::exit(1);
+    if (std::getenv("WIREKIN_BENCH_ATTACH_WAIT") == nullptr) return;
+    while (con_attach_count() == 0) con_delay(10);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bench_door_session(true);
     if (argc > 2 && std::strcmp(argv[2], "uart") == 0 && !remote_session()) return 1;
+    serve_consoles();
     speed_test.modem_speed = 9600;
     speed_test.modifier = 3;
     Real6 size;

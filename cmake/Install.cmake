@@ -1,4 +1,4 @@
-# What `cmake --install` puts under the prefix: the four programs, the door
+# What `cmake --install` puts under the prefix: the five programs, the door
 # kit (headers, static libraries, a CMake package and a pkg-config file), the
 # man pages and the docs. Tests and benchmarks have no install rules.
 include(CMakePackageConfigHelpers)
@@ -9,7 +9,7 @@ foreach(lib ${WIREKIN_KIT_LIBRARIES})
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME wirekin_${lib})
 endforeach()
 
-install(TARGETS speedprobe annexer groupconv playerdel RUNTIME DESTINATION bin)
+install(TARGETS speedprobe annexer groupconv playerdel wirekin-attach RUNTIME DESTINATION bin)
 install(TARGETS ${WIREKIN_KIT_LIBRARIES} ARCHIVE DESTINATION lib)
 
 # Headers keep their paths below include/wirekin, so that the kit's own

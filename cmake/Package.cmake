@@ -4,9 +4,9 @@ set(CPACK_PACKAGE_NAME wirekin)
 set(CPACK_PACKAGE_VENDOR "Wirekin project")
 set(CPACK_PACKAGE_CONTACT "Wirekin maintainers <wirekin@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "BBS door game companions (speedprobe, annexer, groupconv, playerdel) and their door kit")
+  "BBS door game companions (speedprobe, annexer, groupconv, playerdel, wirekin-attach) and their door kit")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The sysop's tools of a BBS door game: speedprobe (download speed calibration, a door), annexer (installs add-on modules), groupconv and playerdel (game data tools), with the door kit they are built on: headers, static libraries, a CMake package and a pkg-config file.")
+  "The sysop's tools of a BBS door game: speedprobe (download speed calibration, a door), annexer (installs add-on modules), groupconv and playerdel (game data tools), wirekin-attach (the sysop's console of a running door), with the door kit they are built on: headers, static libraries, a CMake package and a pkg-config file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/file_cleanup.h"
+#include "console/con_attach.h"
 #include "console/con_internal.h"
 
 namespace {
@@ -38,6 +39,7 @@ void con_register_at_exit() {
 void con_shut_down() {
     if (g_shut_down) return;
     g_shut_down = true;
+    con_attach_stop();
     g_backend->flush();
     g_backend->shutdown();
     std::fflush(stdout);

@@ -30,8 +30,9 @@ struct ConScreen {
     std::uint8_t attr = 0x07;
     int mode = kModeColor80;
     bool cursor_on = true;
-    unsigned changes = 0;  // model changes since the back end last looked at the clock
-    int beeps = 0;         // BEL written and not yet sounded by the back end
+    unsigned changes = 0;               // model changes since the back end last looked at the clock
+    unsigned long long generation = 0;  // counts every change mark (attached consoles look)
+    int beeps = 0;                      // BEL written and not yet sounded by the back end
     int beeps_total = 0;
 };
 
@@ -48,6 +49,7 @@ inline bool con_row_blank(const ConScreen& s, int y) {
 // Marks columns lo..hi of row y as changed.
 inline void con_mark(int y, int lo, int hi) {
     ConDirtyRow& d = g_con.dirty[y];
+    ++g_con.generation;
     if (!d.dirty) {
         d.dirty = true;
         d.lo = lo;
@@ -129,11 +131,21 @@ void con_install_common_signals();
 // The terminal back end's extra ones (Ctrl+Z, resume, resize).
 void con_install_terminal_signals(void (*on_stop)(), void (*on_resume)(), void (*on_resize)());
 
+// Attached consoles in the waits (con_attach.cpp): the descriptors to watch
+// (fewer than room) with the wait shortened to the next frame or deadline,
+// then the service of what poll found; true when keys came.
+bool con_attach_serving();
+int con_attach_poll_fds(pollfd* fds, int room, long long& timeout_ns);
+bool con_attach_serve(const pollfd* fds, int count);
+// A look at the consoles without waiting: frames due, keys, output.
+void con_attach_pump();
+
 // Lets the model grow a frame when enough changed since the last look.
 inline void con_changed() {
     if (++g_con.changes >= 256) {
         g_con.changes = 0;
         g_backend->tick();
+        con_attach_pump();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -38,6 +39,32 @@ void drain_wake_pipe() {
 
 timespec from_ns(long long ns) {
     return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
+}
+
+long long now_ns() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+// ppoll over the caller's descriptors and the attached consoles' ones: a
+// wake for a console alone is served here and the wait goes on, keys from a
+// console end it as an interruption would (rc 1, no descriptor of the caller).
+int poll_with_consoles(pollfd* all, int total, int room, long long timeout_ns) {
+    const long long end = timeout_ns < 0 ? -1 : now_ns() + timeout_ns;
+    for (;;) {
+        long long wait = end < 0 ? -1 : std::max(0LL, end - now_ns());
+        const int extra = con_attach_poll_fds(all + total, room - total, wait);
+        const timespec ts = from_ns(wait);
+        const int rc = ::ppoll(all, static_cast<nfds_t>(total) + static_cast<nfds_t>(extra),
+                               wait < 0 ? nullptr : &ts, nullptr);
+        if (extra == 0 || rc < 0) return rc;
+        const bool keys = con_attach_serve(all + total, extra);
+        int mine = 0;
+        for (int i = 0; i < total; ++i) mine += all[i].revents != 0 ? 1 : 0;
+        if (mine > 0 || keys) return keys && mine == 0 ? 1 : mine;
+        if (end >= 0 && now_ns() >= end) return 0;
+    }
 }
 
 }  // namespace
@@ -84,6 +111,7 @@ bool con_sleep_replaced() {
 int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
     if (timeout_ns == 0) {
         con_act_on_signals();
+        con_attach_pump();
         return count > 0 ? ::poll(fds, static_cast<nfds_t>(count), 0) : 0;
     }
     drain_wake_pipe();
@@ -98,7 +126,7 @@ int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
         con_act_on_signals();
         return 0;
     }
-    std::array<pollfd, 16> all{};
+    std::array<pollfd, 32> all{};
     const int n =
         count < static_cast<int>(all.size()) - 1 ? count : static_cast<int>(all.size()) - 1;
     for (int i = 0; i < n; ++i) {
@@ -107,9 +135,7 @@ int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
     }
     int total = n;
     if (g_wake_read >= 0) all[static_cast<std::size_t>(total++)] = {g_wake_read, POLLIN, 0};
-    const timespec ts = from_ns(timeout_ns);
-    const int rc =
-        ::ppoll(all.data(), static_cast<nfds_t>(total), timeout_ns < 0 ? nullptr : &ts, nullptr);
+    const int rc = poll_with_consoles(all.data(), total, static_cast<int>(all.size()), timeout_ns);
     const int saved = errno;
     int ready = 0;
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include <unistd.h>
+
 #include <string_view>
 
 #undef clear  // term.h defines capability names as macros
@@ -62,9 +64,10 @@ TermCaps term_caps_ansi() {
     return c;
 }
 
-bool term_caps_load(TermCaps& c, int fd) {
-    int err = 0;
-    if (setupterm(nullptr, fd, &err) != OK) return false;
+namespace {
+
+// The capabilities of the terminal description terminfo has set up.
+bool caps_from_current(TermCaps& c) {
     char* cup = tigetstr("cup");
     if (cap_missing(cup)) return false;
     c = term_caps_ansi();
@@ -97,4 +100,27 @@ bool term_caps_load(TermCaps& c, int fd) {
     }
     for (int i = 0; i < 8; ++i) c.bg[i] = tiparm(setab, kPcToAnsi[i]);
     return true;
+}
+
+}  // namespace
+
+bool term_caps_load(TermCaps& c, int fd) {
+    int err = 0;
+    if (setupterm(nullptr, fd, &err) != OK) return false;
+    return caps_from_current(c);
+}
+
+// terminfo keeps one current terminal: the local terminal's stays current.
+bool term_caps_load_named(TermCaps& c, const std::string& name) {
+    if (name.empty()) return false;
+    TERMINAL* const before = cur_term;
+    int err = 0;
+    if (setupterm(name.c_str(), STDERR_FILENO, &err) != OK) {
+        if (cur_term != before) set_curterm(before);
+        return false;
+    }
+    const bool ok = caps_from_current(c);
+    TERMINAL* const mine = set_curterm(before);
+    if (mine != before) del_curterm(mine);
+    return ok;
 }

@@ -29,5 +29,7 @@ struct TermCaps {
 // Reads the terminal description for the terminal on fd; false when it is
 // unknown or cannot place the cursor.
 bool term_caps_load(TermCaps& caps, int fd);
+// The same for a terminal type by name (an attached console's TERM).
+bool term_caps_load_named(TermCaps& caps, const std::string& name);
 // The fixed ANSI forms (also used by tests).
 TermCaps term_caps_ansi();

@@ -10,14 +10,14 @@ build="$(cd "${1:-$root/build}" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# build/bin holds the four programs and nothing else (tests and benchmarks
+# build/bin holds the five programs and nothing else (tests and benchmarks
 # build into build/tests and build/bench).
-[ "$(ls "$build/bin" | sort | tr '\n' ' ')" = "annexer groupconv playerdel speedprobe " ] ||
-  { echo "build/bin holds more than the four programs: $(ls "$build/bin")" >&2; exit 1; }
+[ "$(ls "$build/bin" | sort | tr '\n' ' ')" = "annexer groupconv playerdel speedprobe wirekin-attach " ] ||
+  { echo "build/bin holds more than the five programs: $(ls "$build/bin")" >&2; exit 1; }
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/speedprobe bin/annexer bin/groupconv bin/playerdel include/wirekin/door.h \
+for f in bin/speedprobe bin/annexer bin/groupconv bin/playerdel bin/wirekin-attach include/wirekin/door.h \
          lib/libwirekin_doorkit_door.a lib/cmake/WirekinDoorKit/WirekinDoorKitConfig.cmake \
          lib/pkgconfig/wirekin-doorkit.pc share/man/man1/speedprobe.1 share/man/man5/wirekin.ctl.5; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }

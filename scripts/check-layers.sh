@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(common console platform doorkit/comm doorkit/config doorkit/door)
-programs=(speedprobe annexer tools)
+programs=(speedprobe annexer tools attach)
 
 rank_of() {
     local dir=$1 i

@@ -19,20 +19,20 @@ tarball="$(ls "$build"/wirekin-*.tar.gz)"
 echo "built $(basename "$deb") and $(basename "$tarball")"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/speedprobe /usr/bin/annexer /usr/bin/groupconv /usr/bin/playerdel \
+for f in /usr/bin/speedprobe /usr/bin/annexer /usr/bin/groupconv /usr/bin/playerdel /usr/bin/wirekin-attach \
          /usr/include/wirekin/door.h /usr/include/wirekin/doorkit/door/door.h \
          /usr/lib/libwirekin_doorkit_door.a /usr/lib/libwirekin_platform.a \
          /usr/lib/libwirekin_console.a /usr/lib/libwirekin_common.a \
          /usr/lib/cmake/WirekinDoorKit/WirekinDoorKitConfig.cmake \
          /usr/lib/pkgconfig/wirekin-doorkit.pc /usr/share/man/man1/speedprobe.1 \
          /usr/share/man/man1/annexer.1 /usr/share/man/man1/groupconv.1 \
-         /usr/share/man/man1/playerdel.1 /usr/share/man/man5/wirekin.ctl.5; do
+         /usr/share/man/man1/playerdel.1 /usr/share/man/man1/wirekin-attach.1 /usr/share/man/man5/wirekin.ctl.5; do
   grep -qx "$f" "$work/files" || { echo "missing from the package: $f" >&2; exit 1; }
 done
 if grep -E '/(bench[^/]*|test_[^/]*|con_demo|config_door|status_door|fuzz_[^/]*)$' "$work/files"; then
   echo "a benchmark or test program is in the package" >&2; exit 1
 fi
-[ "$(grep -c '^/usr/bin/.' "$work/files")" -eq 4 ] || { echo "other programs in /usr/bin" >&2; exit 1; }
+[ "$(grep -c '^/usr/bin/.' "$work/files")" -eq 5 ] || { echo "other programs in /usr/bin" >&2; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 for dep in libc6 libstdc++6 libtinfo6; do

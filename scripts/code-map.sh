@@ -18,8 +18,8 @@ missing=0
   echo "Layers, lowest first, each a library that sees only itself and the layers below"
   echo "(\`scripts/check-layers.sh\` and the build both hold them to it): \`common\` ← \`console\`"
   echo "← \`platform\` ← \`doorkit/comm\` ← \`doorkit/config\` ← \`doorkit/door\` ← the programs"
-  echo "(\`speedprobe\`, \`annexer\`, \`tools\`)."
-  for dir in common console platform doorkit/comm doorkit/config doorkit/door speedprobe annexer tools; do
+  echo "(\`speedprobe\`, \`annexer\`, \`tools\`, \`attach\`)."
+  for dir in common console platform doorkit/comm doorkit/config doorkit/door speedprobe annexer tools attach; do
     echo
     echo "## \`$dir/\`"
     echo

@@ -29,14 +29,16 @@ constexpr const char* kHelp =
     "\n"
     "Control file keywords (see wirekin.ctl(5)): SYSOPFIRST SYSOPLAST BBSNAME\n"
     "BBSTYPE STATUS DIGI FOSSIL XFOSSIL LOCKBAUD PORT1 PORT2 PORT3 PORT4 STATFORE\n"
-    "STATBACK MAXTIME COLOR MONO COLOR1 COMPORT PAUSECODE LOGFILE IDLETIME.\n"
+    "STATBACK MAXTIME COLOR MONO COLOR1 COMPORT PAUSECODE LOGFILE IDLETIME ATTACH\n"
+    "ATTACHDIR.\n"
     "BBSTYPE values: LOCAL QUICK RBBS DORINFO1 DOORSYS DOOR32 WWIV PHOENIX SPITFIRE\n"
     "2AM TRIBBS PCB12 PCB14 PCB15.\n"
     "\n"
     "Environment: VESTRA_COM<n> (line of COM<n>: a device path, stdio, fd:N,\n"
     "listen:HOST:PORT, connect:HOST:PORT; suffixes ,raw ,telnet ,cp437 ,utf8\n"
     "and ,detect), WIREKIN_CONSOLE (plain or none), WIREKIN_DRIVES\n"
-    "(C=/srv/dos;D=/mnt/d).\n"
+    "(C=/srv/dos;D=/mnt/d), WIREKIN_ATTACH_DIR (the socket directory of the\n"
+    "sysop's console, wirekin-attach).\n"
     "\n"
     "Keys: 0 quits the menu; Ctrl+C (Break) ends the program at any time.\n";
 

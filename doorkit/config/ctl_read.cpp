@@ -127,6 +127,8 @@ bool apply_text_keyword(std::string_view keyword, const std::string& rest) {
         s.pause_code = rest;
     } else if (keyword == "LOGFILE") {
         s.log_file = rest;  // the rest of the line: a host path keeps its case
+    } else if (keyword == "ATTACHDIR") {
+        s.attach_dir = rest;  // as LOGFILE: a DOS or host path, case kept
     } else {
         return false;
     }
@@ -177,6 +179,11 @@ bool ctl_apply_line(std::string_view line) {
     if (keyword == "STATUS") {
         if (value != "ON" && value != "OFF") return false;
         door_session.status_line_on = value == "ON" ? 1 : 0;
+        return true;
+    }
+    if (keyword == "ATTACH") {
+        if (value != "ON" && value != "OFF") return false;
+        door_session.attach_off = value == "OFF" ? 1 : 0;
         return true;
     }
     if (apply_flag_keyword(keyword) || apply_number_keyword(keyword, value)) return true;

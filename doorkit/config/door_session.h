@@ -86,6 +86,10 @@ struct DoorSession {
     std::uint16_t idle_time = 0;  // IDLETIME: seconds without a key that end the door; 0 off
     CountedString<80> log_file;   // LOGFILE: the door log's path as written (host case kept)
 
+    // ATTACHDIR as written (a DOS or host path), and ATTACH OFF: no console served.
+    CountedString<80> attach_dir;
+    std::uint8_t attach_off = 0;
+
     // Console and timing state of the door's output, input and status line.
     CountedString<60> program_name;
     DoorTime start_time;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "console/con_attach.h"
 #include "console/console.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/config/ctl_check.h"
@@ -19,6 +20,7 @@
 #include "doorkit/config/drop_read.h"
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
+#include "doorkit/door/door_attach.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "doorkit/door/door_stall.h"
@@ -222,6 +224,7 @@ void door_start(std::string_view control_file_name) {
     configure_caller();
     if (g_check_mode) end_check();
     log_start();
+    door_attach_start();
     CountedString<255> identification;
     open_port(identification);
     con_set_wait_hook(watch_lines);
@@ -250,5 +253,6 @@ void door_exit_proc() {
     }
     if (con_text_mode() != s.saved_video_mode) con_set_text_mode(s.saved_video_mode);
     door_cursor_on();
+    con_attach_stop();
     if (!g_check_mode) door_log_end(con_exit_code());
 }

@@ -48,6 +48,10 @@ TEST(CtlApplyLine, EveryKeyword) {
         {"IDLETIME 300", [](auto& s) { EXPECT_EQ(s.idle_time, 300); }},
         {"IDLETIME -5", [](auto& s) { EXPECT_EQ(s.idle_time, 0); }},
         {"IDLETIME 99999", [](auto& s) { EXPECT_EQ(s.idle_time, 65535); }},
+        {"ATTACH off", [](auto& s) { EXPECT_EQ(s.attach_off, 1); }},
+        {"ATTACH ON", [](auto& s) { EXPECT_EQ(s.attach_off, 0); }},
+        {"ATTACHDIR /Run/Wirekin Doors",
+         [](auto& s) { EXPECT_EQ(s.attach_dir.str(), "/Run/Wirekin Doors"); }},
         {"STATUS off", [](auto& s) { EXPECT_EQ(s.status_line_on, 0); }},
         {"STATUS ON", [](auto& s) { EXPECT_EQ(s.status_line_on, 1); }},
         {"DIGI", [](auto& s) { EXPECT_EQ(s.use_digi, 1); }},
@@ -107,7 +111,8 @@ TEST(CtlApplyLine, EveryKeyword) {
 }
 
 TEST(CtlApplyLine, InvalidValuesStopTheReading) {
-    for (const char* line : {"BBSTYPE FIDO", "BBSTYPE", "STATUS YES", "STATUS", "BBSTYPE 11"}) {
+    for (const char* line :
+         {"BBSTYPE FIDO", "BBSTYPE", "STATUS YES", "STATUS", "BBSTYPE 11", "ATTACH NO"}) {
         reset_config_state();
         EXPECT_FALSE(ctl_apply_line(line)) << line;
     }

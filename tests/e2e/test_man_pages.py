@@ -13,7 +13,7 @@ from harness import program
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 MAN = os.path.join(ROOT, "man")
 PAGES = sorted(glob.glob(os.path.join(MAN, "*.[15]")))
-PROGRAMS = ["speedprobe", "annexer", "groupconv", "playerdel"]
+PROGRAMS = ["speedprobe", "annexer", "groupconv", "playerdel", "wirekin-attach"]
 
 
 def test_every_program_and_the_control_file_have_a_page():

@@ -10,7 +10,7 @@ import pytest
 from harness import program
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
-PROGRAMS = ["speedprobe", "annexer", "groupconv", "playerdel"]
+PROGRAMS = ["speedprobe", "annexer", "groupconv", "playerdel", "wirekin-attach"]
 
 # Words that are options none of the programs knows, alone or after parameters.
 UNKNOWN = [["-x"], ["--bogus"], ["/L", "-x"], ["3", "--bogus", "--help"], ["-"], ["--"],
