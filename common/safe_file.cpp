@@ -2,6 +2,7 @@
 // one.
 
 #include "common/safe_file.h"
+#include "common/eintr_retry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -98,7 +99,8 @@ SafeFileWriter::~SafeFileWriter() {
 void SafeFileWriter::drop_temporary() {
     if (temp_name_.empty()) return;
     const std::string path = join(dir_path_, temp_name_);
-    if (dir_fd_.valid()) ::unlinkat(dir_fd_.get(), temp_name_.c_str(), 0);
+    if (dir_fd_.valid())
+        retry_eintr([&] { return ::unlinkat(dir_fd_.get(), temp_name_.c_str(), 0); });
     file_cleanup_remove(path);
     temp_name_.clear();
 }
@@ -115,7 +117,8 @@ void SafeFileWriter::begin(std::string_view dos_name, const DosResolved& where) 
     final_path_ = where.host;
     dir_path_ = dir_of(final_path_);
     base_ = final_path_.substr(final_path_.find_last_of('/') + 1);
-    dir_fd_.reset(::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    dir_fd_.reset(
+        retry_eintr([&] { return ::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (!dir_fd_.valid()) {
         runtime_error(errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno, true), name_,
                       "create");
@@ -161,7 +164,8 @@ void SafeFileWriter::check_target() {
 void SafeFileWriter::create_temporary() {
     anonymous_ = false;
     if (!named_wanted()) {
-        fd_.reset(::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        fd_.reset(retry_eintr(
+            [&] { return ::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
         if (fd_.valid()) {
             anonymous_ = true;
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -171,8 +175,10 @@ void SafeFileWriter::create_temporary() {
     for (int i = 0; !fd_.valid() && i < kNameTries; ++i) {
         temp_name_ = temp_name_make(base_, ::getpid());
         file_cleanup_add(join(dir_path_, temp_name_));
-        fd_.reset(::openat(dir_fd_.get(), temp_name_.c_str(),
-                           O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        fd_.reset(retry_eintr([&] {
+            return ::openat(dir_fd_.get(), temp_name_.c_str(),
+                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        }));
         if (fd_.valid()) break;
         const int err = errno;
         file_cleanup_remove(join(dir_path_, temp_name_));
@@ -221,8 +227,8 @@ void SafeFileWriter::flush_pending() {
 void SafeFileWriter::write_out(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_eintr(
+            [&] { return ::write(fd_.get(), bytes.data() + done, bytes.size() - done); });
         if (n <= 0) {
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
                           "write");
@@ -245,10 +251,14 @@ void SafeFileWriter::link_anonymous() {
     for (int i = 0; i < kNameTries; ++i) {
         temp_name_ = temp_name_make(base_, ::getpid());
         file_cleanup_add(join(dir_path_, temp_name_));
-        int rc =
-            ::linkat(AT_FDCWD, proc.c_str(), dir_fd_.get(), temp_name_.c_str(), AT_SYMLINK_FOLLOW);
+        int rc = retry_eintr([&] {
+            return ::linkat(AT_FDCWD, proc.c_str(), dir_fd_.get(), temp_name_.c_str(),
+                            AT_SYMLINK_FOLLOW);
+        });
         if (rc != 0 && errno != EEXIST) {
-            rc = ::linkat(fd_.get(), "", dir_fd_.get(), temp_name_.c_str(), AT_EMPTY_PATH);
+            rc = retry_eintr([&] {
+                return ::linkat(fd_.get(), "", dir_fd_.get(), temp_name_.c_str(), AT_EMPTY_PATH);
+            });
         }
         if (rc == 0) return;
         const int err = errno;
@@ -263,7 +273,7 @@ bool SafeFileWriter::commit() {
     if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "close");
     flush_pending();
     // The data and the length reach the disk before the name does.
-    if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
+    if (retry_eintr([&] { return ::fdatasync(fd_.get()); }) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     if (anonymous_) link_anonymous();
@@ -283,7 +293,10 @@ bool SafeFileWriter::commit() {
         // A pending one reaches its handler now, even where the program
         // keeps these signals blocked outside its waits.
         ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    } else if (::renameat(dir_fd_.get(), temp_name_.c_str(), dir_fd_.get(), base_.c_str()) != 0) {
+    } else if (retry_eintr([&] {
+                   return ::renameat(dir_fd_.get(), temp_name_.c_str(), dir_fd_.get(),
+                                     base_.c_str());
+               }) != 0) {
         err = errno;
     }
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -295,7 +308,7 @@ bool SafeFileWriter::commit() {
     file_cleanup_remove(join(dir_path_, temp_name_));
     temp_name_.clear();
     // The rename itself reaches the disk only with its directory.
-    ::fsync(dir_fd_.get());
+    retry_eintr([&] { return ::fsync(dir_fd_.get()); });
     dir_fd_.reset();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "common/temp_name.h"
+#include "common/eintr_retry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,7 +49,8 @@ bool writer_alive(pid_t pid) {
 // A writer holds an exclusive lock on its temporary for as long as it
 // writes it; a lock we can take means nobody writes it now.
 bool nobody_holds_lock(int dir_fd, const char* name) {
-    const UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(retry_eintr(
+        [&] { return ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
     if (!fd.valid()) return false;
     struct stat st {};
     return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -88,13 +90,14 @@ bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
 }
 
 int temp_remove_stale(int dir_fd, std::string_view base) {
-    UniqueFd list_fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd list_fd(
+        retry_eintr([&] { return ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (!list_fd.valid()) return 0;
     DIR* dir = ::fdopendir(list_fd.get());
     if (dir == nullptr) return 0;
     list_fd.release();  // closedir closes it
     std::vector<std::string> stale;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = read_dir_entry(dir)) {
         pid_t pid = 0;
         if (temp_name_parse(e->d_name, base, pid) && !writer_alive(pid))
             stale.emplace_back(e->d_name);
