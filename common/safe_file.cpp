@@ -73,6 +73,15 @@ bool stop_signal_waiting(const sigset_t& stops) {
     return false;
 }
 
+// The name a named temporary is made under before it is locked: its own name
+// with another mark, which temp_name_parse never takes for a temporary.
+std::string unlocked_name(const std::string& temp_name) {
+    std::string name = temp_name;
+    const auto mark = name.rfind(".tmp");
+    if (mark != std::string::npos) name.replace(mark, 4, ".new");
+    return name;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -160,7 +169,8 @@ void SafeFileWriter::check_target() {
 }
 
 // An unnamed file where the file system has them; a named one, registered
-// for removal before it exists, elsewhere. Either is locked while written.
+// for removal before it exists, elsewhere. Either is locked while written,
+// and before anyone can see it under a temporary's name.
 void SafeFileWriter::create_temporary() {
     anonymous_ = false;
     if (!named_wanted()) {
@@ -168,25 +178,49 @@ void SafeFileWriter::create_temporary() {
             [&] { return ::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
         if (fd_.valid()) {
             anonymous_ = true;
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            runtime_error(dos_error_from_errno(errno, true), name_, "create");
+            ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+            return;
         }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            runtime_error(dos_error_from_errno(errno, true), name_, "create");
     }
-    for (int i = 0; !fd_.valid() && i < kNameTries; ++i) {
-        temp_name_ = temp_name_make(base_, ::getpid());
-        file_cleanup_add(join(dir_path_, temp_name_));
-        fd_.reset(retry_eintr([&] {
-            return ::openat(dir_fd_.get(), temp_name_.c_str(),
-                            O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        }));
-        if (fd_.valid()) break;
-        const int err = errno;
-        file_cleanup_remove(join(dir_path_, temp_name_));
-        temp_name_.clear();
-        if (err != EEXIST) runtime_error(dos_error_from_errno(err, true), name_, "create");
+    for (int i = 0; i < kNameTries; ++i) {
+        if (create_named_temporary()) return;
     }
-    if (!fd_.valid()) runtime_error(kDosDiskWrite, name_, "create");
-    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+    runtime_error(kDosDiskWrite, name_, "create");
+}
+
+// The file is made and locked under a name no stale-temporary removal ever
+// looks at, then linked to its temporary's name: another writer's removal
+// (one in another process namespace, which cannot see this writer's process)
+// finds it locked from the first moment. False when a name was taken.
+bool SafeFileWriter::create_named_temporary() {
+    temp_name_ = temp_name_make(base_, ::getpid());
+    const std::string unlocked = unlocked_name(temp_name_);
+    file_cleanup_add(join(dir_path_, temp_name_));
+    file_cleanup_add(join(dir_path_, unlocked));
+    fd_.reset(retry_eintr([&] {
+        return ::openat(dir_fd_.get(), unlocked.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                        0600);
+    }));
+    int err = fd_.valid() ? 0 : errno;
+    if (fd_.valid()) {
+        ::flock(fd_.get(), LOCK_EX | LOCK_NB);  // nobody else opens this name
+        if (retry_eintr([&] {
+                return ::linkat(dir_fd_.get(), unlocked.c_str(), dir_fd_.get(), temp_name_.c_str(),
+                                0);
+            }) != 0) {
+            err = errno;
+        }
+        retry_eintr([&] { return ::unlinkat(dir_fd_.get(), unlocked.c_str(), 0); });
+    }
+    file_cleanup_remove(join(dir_path_, unlocked));
+    if (err == 0) return true;
+    fd_.reset();
+    file_cleanup_remove(join(dir_path_, temp_name_));
+    temp_name_.clear();
+    if (err != EEXIST) runtime_error(dos_error_from_errno(err, true), name_, "create");
+    return false;
 }
 
 // The old file's owner and group when the process may give them (root, or
@@ -277,9 +311,6 @@ bool SafeFileWriter::commit() {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     if (anonymous_) link_anonymous();
-    if (fd_.close() != 0 && errno != EINTR) {
-        runtime_error(dos_error_from_errno(errno, true), name_, "close");
-    }
     // The decision and the rename happen with the stop signals held back:
     // one that comes before is seen here, one that comes after finds the
     // file committed.
@@ -307,6 +338,10 @@ bool SafeFileWriter::commit() {
     if (err != 0) runtime_error(dos_error_from_errno(err, true), name_, "close");
     file_cleanup_remove(join(dir_path_, temp_name_));
     temp_name_.clear();
+    // Closed only now: the lock held the temporary until its rename. Its
+    // data reached the disk at the sync above, so nothing is left for the
+    // close to report.
+    fd_.reset();
     // The rename itself reaches the disk only with its directory.
     retry_eintr([&] { return ::fsync(dir_fd_.get()); });
     dir_fd_.reset();
