@@ -224,6 +224,9 @@ DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name, b
         start = starting_point(name, true);
         if (start.error != 0) return {"", start.error};
     } else {
+        // A name that starts in the game's directory names no drive and no
+        // host path of its own; it is never a file of such a name either.
+        if (has_drive(name) || (!name.empty() && name[0] == '/')) return {"", kDosPathNotFound};
         const DosResolved base = dos_resolve(base_dir);
         if (base.error != 0 || !is_directory(base.host)) return {"", kDosPathNotFound};
         // From the real directory, so that ".." is counted against the
