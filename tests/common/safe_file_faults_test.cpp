@@ -126,6 +126,35 @@ TEST_P(SafeFileBothKinds, WhileWritingOnlyANamedTemporaryIsSeen) {
     EXPECT_EQ(names(tree), std::set<std::string>{"CONFIG.FIL"});
 }
 
+// Whoever looks at the temporary while it is renamed finds it locked, so
+// another writer's removal of stale temporaries leaves it alone.
+TEST_P(SafeFileBothKinds, TheTemporaryIsLockedUntilItsRename) {
+    static TempTree* shared_tree = nullptr;
+    static int looks = 0;
+    shared_tree = &tree;
+    looks = 0;
+    safe_file_set_stop_hooks(
+        [] {
+            for (const std::string& name : names(*shared_tree)) {
+                pid_t pid = 0;
+                if (!temp_name_parse(name, "CONFIG.FIL", pid)) continue;
+                const int fd = ::open(shared_tree->path(name).c_str(), O_RDONLY | O_CLOEXEC);
+                EXPECT_GE(fd, 0);
+                EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << name << " is not locked";
+                ::close(fd);
+                ++looks;
+            }
+            return false;
+        },
+        nullptr);
+    SafeFileWriter w;
+    w.begin("CONFIG.FIL");
+    w.write("new");
+    EXPECT_TRUE(w.commit());
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(tree.read("CONFIG.FIL"), "new");
+}
+
 // The replaced file is a new inode: a hard link keeps the old content. Its
 // owner, group and mode are the old file's.
 TEST_P(SafeFileBothKinds, ReplacementKeepsOwnerGroupAndModeInANewInode) {
