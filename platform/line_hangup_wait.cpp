@@ -8,8 +8,12 @@
 
 #include "console/console.h"
 #include "platform/line.h"
+#include "platform/port_io.h"
 
+// The hardware model steps before and after, as at a time-slice release, so
+// that a hang-up seen on a line reaches the UART (its DCD) and the driver.
 HangUpWake lines_wait_for_hang_up(int key_fd, int timeout_ms, bool watch_lines) {
+    hw_idle();
     std::array<pollfd, 9> fds{};
     int n = 0;
     if (key_fd >= 0) fds[static_cast<std::size_t>(n++)] = {key_fd, POLLIN, 0};
@@ -23,7 +27,9 @@ HangUpWake lines_wait_for_hang_up(int key_fd, int timeout_ms, bool watch_lines) 
             fds[static_cast<std::size_t>(n++)] = {line_fds[static_cast<std::size_t>(i)], POLLRDHUP,
                                                   0};
     }
-    if (con_wait(fds.data(), n, timeout_ms) <= 0) return HangUpWake::kNothing;
+    const int ready = con_wait(fds.data(), n, timeout_ms);
+    hw_idle();
+    if (ready <= 0) return HangUpWake::kNothing;
     for (int i = first_line; i < n; ++i)
         if (fds[static_cast<std::size_t>(i)].revents != 0) return HangUpWake::kLine;
     return HangUpWake::kKeys;

@@ -1,5 +1,6 @@
 // Key input from the remote caller and the local keyboard in one polling loop.
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/console.h"
@@ -83,14 +84,19 @@ class IdleWatch {
     con_exit(0);
 }
 
+constexpr int kLookMs = 1000;   // at the longest between two looks at the line
+constexpr int kTypingMs = 150;  // soon after a key byte: a lone Esc waits for its timeout
+constexpr int kRecheckMs = 20;  // soon after a hang-up shows: the carrier answers at once
+
 // What the console's waits watch while the sysop types a line on the local
 // keyboard in a remote session.
 struct LocalLineWatch {
     ConWaitHook outer = nullptr;
     IdleWatch idle;
     std::uint32_t keys_seen = con_keys_arrived();
-    bool typing = false;     // the last wait ended for the keyboard
-    bool line_woke = false;  // the last wait ended for a line that still has carrier
+    bool typing = false;          // the last wait ended for the keyboard
+    bool line_woke = false;       // the last wait ended for a line that still has carrier
+    int recheck_ms = kRecheckMs;  // the wait after such a wake; it doubles while they last
 };
 LocalLineWatch* g_local_line_watch = nullptr;
 
@@ -98,8 +104,6 @@ LocalLineWatch* g_local_line_watch = nullptr;
 // once a poll, a hundred times between two time-slice releases, and so does
 // this wait once a look.
 constexpr int kCarrierAsks = 100;
-constexpr int kLookMs = 1000;   // at the longest between two looks at the line
-constexpr int kTypingMs = 150;  // soon after a key byte: a lone Esc waits for its timeout
 
 // The console's wait hook at a local line input: the caller's hang-up and
 // IDLETIME end the door as at a key wait, a key reaching the console's queue
@@ -116,14 +120,21 @@ int watch_caller_at_local_line(bool /*endless*/) {
     for (int i = 0; i < kCarrierAsks; ++i)
         if (!com_carrier()) door_carrier_lost();
     if (w.idle.expired()) idle_end();
-    int ms = w.typing ? kTypingMs : kLookMs;
+    int ms = w.line_woke ? w.recheck_ms : w.typing ? kTypingMs : kLookMs;
     if (outer_ms >= 0 && outer_ms < ms) ms = outer_ms;
     const int key_fd = con_input_fd();
-    // A hang-up that did not end the carrier (bytes still unread before the
-    // end) is not waited on again at once, or the wait would spin.
+    // A hang-up that did not end the carrier yet (the drivers answer from
+    // what they saw last, or bytes are still unread before the end) is not
+    // waited on again at once, or the wait would spin.
+    const bool was_line = w.line_woke;
     const HangUpWake wake = lines_wait_for_hang_up(key_fd, ms, !w.line_woke);
     w.line_woke = wake == HangUpWake::kLine;
     w.typing = wake == HangUpWake::kKeys;
+    if (w.line_woke && was_line) {
+        w.recheck_ms = std::min(w.recheck_ms * 2, kLookMs);
+    } else if (!w.line_woke && !was_line) {
+        w.recheck_ms = kRecheckMs;
+    }
     return 0;
 }
 
