@@ -47,6 +47,8 @@ class Scenario:
         self.prepare(root)
         env = dict(os.environ, **{k: v.format(root=root) for k, v in self.env.items()})
         env.pop("WIREKIN_CONSOLE", None)
+        # The leak checker of a sanitizer build cannot run under a tracer.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         return subprocess.run([STRACE, "-f", "-qq", *strace_args, *self.argv],
                               cwd=os.path.join(root, self.cwd), env=env, input=self.keys,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
