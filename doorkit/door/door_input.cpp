@@ -94,9 +94,9 @@ struct LocalLineWatch {
     ConWaitHook outer = nullptr;
     IdleWatch idle;
     std::uint32_t keys_seen = con_keys_arrived();
-    bool typing = false;          // the last wait ended for the keyboard
-    bool line_woke = false;       // the last wait ended for a line that still has carrier
-    int recheck_ms = kRecheckMs;  // the wait after such a wake; it doubles while they last
+    bool typing = false;     // the last wait ended for the keyboard
+    bool line_woke = false;  // the last wait ended for a line that still has carrier
+    int line_wakes = 0;      // such wakes in a row: the wait after one doubles with each
 };
 LocalLineWatch* g_local_line_watch = nullptr;
 
@@ -120,21 +120,21 @@ int watch_caller_at_local_line(bool /*endless*/) {
     for (int i = 0; i < kCarrierAsks; ++i)
         if (!com_carrier()) door_carrier_lost();
     if (w.idle.expired()) idle_end();
-    int ms = w.line_woke ? w.recheck_ms : w.typing ? kTypingMs : kLookMs;
+    int ms = w.typing ? kTypingMs : kLookMs;
+    if (w.line_woke) ms = std::min(kRecheckMs << std::min(w.line_wakes - 1, 6), kLookMs);
     if (outer_ms >= 0 && outer_ms < ms) ms = outer_ms;
-    const int key_fd = con_input_fd();
     // A hang-up that did not end the carrier yet (the drivers answer from
     // what they saw last, or bytes are still unread before the end) is not
     // waited on again at once, or the wait would spin.
-    const bool was_line = w.line_woke;
-    const HangUpWake wake = lines_wait_for_hang_up(key_fd, ms, !w.line_woke);
+    const bool watch_lines = !w.line_woke;
+    const HangUpWake wake = lines_wait_for_hang_up(con_input_fd(), ms, watch_lines);
+    if (wake == HangUpWake::kLine) {
+        ++w.line_wakes;
+    } else if (wake == HangUpWake::kKeys || watch_lines) {
+        w.line_wakes = 0;
+    }
     w.line_woke = wake == HangUpWake::kLine;
     w.typing = wake == HangUpWake::kKeys;
-    if (w.line_woke && was_line) {
-        w.recheck_ms = std::min(w.recheck_ms * 2, kLookMs);
-    } else if (!w.line_woke && !was_line) {
-        w.recheck_ms = kRecheckMs;
-    }
     return 0;
 }
 
