@@ -96,7 +96,7 @@ struct LocalLineWatch {
     std::uint32_t keys_seen = con_keys_arrived();
     bool typing = false;     // the last wait ended for the keyboard
     bool line_woke = false;  // the last wait ended for a line that still has carrier
-    int line_wakes = 0;      // such wakes in a row: the wait after one doubles with each
+    int since_hang_up = 0;   // waits since a line showed a hang-up (0: none pending)
 };
 LocalLineWatch* g_local_line_watch = nullptr;
 
@@ -121,18 +121,17 @@ int watch_caller_at_local_line(bool /*endless*/) {
         if (!com_carrier()) door_carrier_lost();
     if (w.idle.expired()) idle_end();
     int ms = w.typing ? kTypingMs : kLookMs;
-    if (w.line_woke) ms = std::min(kRecheckMs << std::min(w.line_wakes - 1, 6), kLookMs);
-    if (outer_ms >= 0 && outer_ms < ms) ms = outer_ms;
-    // A hang-up that did not end the carrier yet (the drivers answer from
-    // what they saw last, or bytes are still unread before the end) is not
-    // waited on again at once, or the wait would spin.
-    const bool watch_lines = !w.line_woke;
-    const HangUpWake wake = lines_wait_for_hang_up(con_input_fd(), ms, watch_lines);
-    if (wake == HangUpWake::kLine) {
-        ++w.line_wakes;
-    } else if (wake == HangUpWake::kKeys || watch_lines) {
-        w.line_wakes = 0;
+    // After a line showed a hang-up the drivers may still report the carrier
+    // for a moment: the looks come soon, then ever later, until the usual pace.
+    if (w.since_hang_up > 0) {
+        ms = std::min(kRecheckMs << std::min(w.since_hang_up - 1, 6), kLookMs);
+        w.since_hang_up = ms < kLookMs ? w.since_hang_up + 1 : 0;
     }
+    if (outer_ms >= 0 && outer_ms < ms) ms = outer_ms;
+    // A line whose hang-up showed in the last wait is not watched in this
+    // one: while bytes are still unread before the end it would wake at once.
+    const HangUpWake wake = lines_wait_for_hang_up(con_input_fd(), ms, !w.line_woke);
+    if (wake == HangUpWake::kLine && w.since_hang_up == 0) w.since_hang_up = 1;
     w.line_woke = wake == HangUpWake::kLine;
     w.typing = wake == HangUpWake::kKeys;
     return 0;
