@@ -73,15 +73,6 @@ bool stop_signal_waiting(const sigset_t& stops) {
     return false;
 }
 
-// The name a named temporary is made under before it is locked: its own name
-// with another mark, which temp_name_parse never takes for a temporary.
-std::string unlocked_name(const std::string& temp_name) {
-    std::string name = temp_name;
-    const auto mark = name.rfind(".tmp");
-    if (mark != std::string::npos) name.replace(mark, 4, ".new");
-    return name;
-}
-
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -190,13 +181,14 @@ void SafeFileWriter::create_temporary() {
     runtime_error(kDosDiskWrite, name_, "create");
 }
 
-// The file is made and locked under a name no stale-temporary removal ever
-// looks at, then linked to its temporary's name: another writer's removal
-// (one in another process namespace, which cannot see this writer's process)
-// finds it locked from the first moment. False when a name was taken.
+// The file is made and locked under its unlocked name, then linked to its
+// temporary's name: another writer's removal (one in another process
+// namespace, which cannot see this writer's process) finds the temporary
+// locked from the first moment. One that took the unlocked file first makes
+// the link fail, and a fresh name is tried. False when a name was taken.
 bool SafeFileWriter::create_named_temporary() {
     temp_name_ = temp_name_make(base_, ::getpid());
-    const std::string unlocked = unlocked_name(temp_name_);
+    const std::string unlocked = temp_name_unlocked(temp_name_);
     file_cleanup_add(join(dir_path_, temp_name_));
     file_cleanup_add(join(dir_path_, unlocked));
     fd_.reset(retry_eintr([&] {
@@ -205,11 +197,14 @@ bool SafeFileWriter::create_named_temporary() {
     }));
     int err = fd_.valid() ? 0 : errno;
     if (fd_.valid()) {
-        ::flock(fd_.get(), LOCK_EX | LOCK_NB);  // nobody else opens this name
-        if (retry_eintr([&] {
-                return ::linkat(dir_fd_.get(), unlocked.c_str(), dir_fd_.get(), temp_name_.c_str(),
-                                0);
-            }) != 0) {
+        // Only a removal of stale temporaries that came first can hold the
+        // lock, and it is removing the file: that name is given up.
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            err = ENOENT;
+        } else if (retry_eintr([&] {
+                       return ::linkat(dir_fd_.get(), unlocked.c_str(), dir_fd_.get(),
+                                       temp_name_.c_str(), 0);
+                   }) != 0) {
             err = errno;
         }
         retry_eintr([&] { return ::unlinkat(dir_fd_.get(), unlocked.c_str(), 0); });
@@ -219,7 +214,8 @@ bool SafeFileWriter::create_named_temporary() {
     fd_.reset();
     file_cleanup_remove(join(dir_path_, temp_name_));
     temp_name_.clear();
-    if (err != EEXIST) runtime_error(dos_error_from_errno(err, true), name_, "create");
+    if (err != EEXIST && err != ENOENT)
+        runtime_error(dos_error_from_errno(err, true), name_, "create");
     return false;
 }
 

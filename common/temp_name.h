@@ -13,6 +13,11 @@
 // A fresh name for a temporary of base written by pid.
 std::string temp_name_make(std::string_view base, pid_t pid);
 
+// The name a named temporary is made under before its writer has locked it
+// (".NAME.new<pid>-XXXXXX"); linked to its own name once locked. A stale one
+// is removed as a stale temporary is.
+std::string temp_name_unlocked(std::string_view temp_name);
+
 // True when name is a temporary of base; pid is its writer's process id.
 bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid);
 

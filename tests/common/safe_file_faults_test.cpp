@@ -108,6 +108,18 @@ TEST_P(SafeFileBothKinds, BeginRemovesOnlyStaleTemporariesOfTheSameFile) {
     EXPECT_EQ(tree.read("GROUPS.NEW"), "new");
 }
 
+// A writer killed before it locked its new temporary leaves it under the
+// unlocked name: the next writer removes that too, by the same rule.
+TEST_P(SafeFileBothKinds, AStaleUnlockedTemporaryIsRemovedToo) {
+    const std::string stale = temp_name_unlocked(temp_name_make("GROUPS.NEW", dead_pid()));
+    const std::string live = temp_name_unlocked(temp_name_make("GROUPS.NEW", ::getppid()));
+    EXPECT_NE(stale.find(".new"), std::string::npos);
+    tree.write(stale, "half");
+    tree.write(live, "keep");
+    safe_replace_file("GROUPS.NEW", "new");
+    EXPECT_EQ(names(tree), (std::set<std::string>{"GROUPS.NEW", live}));
+}
+
 // A named temporary carries this process's id; an unnamed one shows nowhere.
 TEST_P(SafeFileBothKinds, WhileWritingOnlyANamedTemporaryIsSeen) {
     SafeFileWriter w;
