@@ -1,8 +1,9 @@
 #pragma once
-// The names of replacement temporaries, ".NAME.tmp<pid>-XXXXXX" beside NAME,
-// and the removal of stale ones: a temporary is stale only when its writer
-// is gone (no process has its process id) and no process holds its lock, so
-// a live writer's file, even one in another process namespace, is never
+// The names of replacement temporaries, ".NAME.tmp<pid>-XXXXXX" beside NAME
+// (".NAME.new<pid>-XXXXXX" until its writer has locked it), and the removal
+// of stale ones: a temporary is stale only when its writer is gone (no
+// process has its process id) and no process holds its lock, so a live
+// writer's locked file, even one in another process namespace, is never
 // touched, and no file of any other name is.
 
 #include <sys/types.h>
