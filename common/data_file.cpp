@@ -10,6 +10,7 @@
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/eintr_retry.h"
 #include "common/regular_file.h"
 
 bool DataReader::open(std::string_view dos_name, Mode mode) {
@@ -26,17 +27,17 @@ bool DataReader::open(std::string_view dos_name, Mode mode) {
 
 long DataReader::read(std::span<char> buf) {
     if (!fd_.valid()) return -1;
-    for (;;) {
-        const ssize_t n = ::read(fd_.get(), buf.data(), buf.size());
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-    }
+    return static_cast<long>(
+        retry_eintr([&] { return ::read(fd_.get(), buf.data(), buf.size()); }));
 }
 
 UniqueFd dos_open_append(std::string_view dos_name, int& host_error) {
     const DosResolved where = dos_resolve(dos_name, true);
     host_error = ENOENT;
     if (where.error != 0) return {};
-    UniqueFd fd(::open(where.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    UniqueFd fd(retry_eintr([&] {
+        return ::open(where.host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }));
     host_error = fd.valid() ? 0 : errno;
     return fd;
 }

@@ -16,6 +16,7 @@
 #include "common/ascii.h"
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/eintr_retry.h"
 #include "common/unique_fd.h"
 
 namespace {
@@ -111,7 +112,7 @@ std::vector<DosDirEntry> list_fd(int dir_fd, const std::string& host_dir,
     }
     own.release();  // the listing owns it now: closedir closes it
     ::rewinddir(d);
-    while (const dirent* e = ::readdir(d)) {
+    while (const dirent* e = read_dir_entry(d)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == ".." || !dos_wildcard_match(name, pattern)) continue;
         DosDirEntry entry;
@@ -168,7 +169,8 @@ std::vector<DosDirEntry> dos_list_host(const std::string& host_dir, std::string_
         error = kDosPathNotFound;
         return {};
     }
-    const UniqueFd fd(::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fd(
+        retry_eintr([&] { return ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (!fd.valid()) {
         error = errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno);
         return {};

@@ -13,6 +13,7 @@
 
 #include "common/ascii.h"
 #include "common/dos_error.h"
+#include "common/eintr_retry.h"
 
 namespace {
 
@@ -69,14 +70,17 @@ bool find_component(const std::string& dir, std::string_view comp, std::string& 
         found = exact;
         return true;
     }
-    DIR* d = ::opendir(dir.c_str());
+    DIR* d = nullptr;
+    do {
+        d = ::opendir(dir.c_str());
+    } while (d == nullptr && errno == EINTR);
     if (d == nullptr) {
         err = dos_error_from_errno(errno);
         return false;
     }
     const std::string want = ascii_upper(comp);
     std::string best;
-    while (const dirent* e = ::readdir(d)) {
+    while (const dirent* e = read_dir_entry(d)) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         if (ascii_upper(name) == want && (best.empty() || name < best)) best = name;
@@ -220,6 +224,9 @@ DosResolved dos_resolve_data(std::string_view base_dir, std::string_view name, b
         start = starting_point(name, true);
         if (start.error != 0) return {"", start.error};
     } else {
+        // A name that starts in the game's directory names no drive and no
+        // host path of its own; it is never a file of such a name either.
+        if (has_drive(name) || (!name.empty() && name[0] == '/')) return {"", kDosPathNotFound};
         const DosResolved base = dos_resolve(base_dir);
         if (base.error != 0 || !is_directory(base.host)) return {"", kDosPathNotFound};
         // From the real directory, so that ".." is counted against the

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/dos_list.h"
+#include "common/eintr_retry.h"
 
 std::string host_real_path(const std::string& host_path) {
     char real[PATH_MAX];
@@ -20,7 +21,8 @@ bool dos_walk_open(std::string_view dos_dir, DosWalkDir& out) {
     if (where.error != 0) return false;
     std::string real = host_real_path(where.host);
     if (real.empty()) return false;
-    out.fd.reset(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    out.fd.reset(
+        retry_eintr([&] { return ::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     out.real = std::move(real);
     return out.fd.valid();
 }
@@ -29,8 +31,10 @@ bool dos_walk_open(std::string_view dos_dir, DosWalkDir& out) {
 // its host path is real too.
 bool dos_walk_enter(const DosWalkDir& parent, const DosDirEntry& entry, DosWalkDir& out) {
     const std::string host_name(dos_host_name(entry));
-    out.fd.reset(::openat(parent.fd.get(), host_name.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    out.fd.reset(retry_eintr([&] {
+        return ::openat(parent.fd.get(), host_name.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }));
     out.real = entry.host_path;
     return out.fd.valid();
 }

@@ -1,6 +1,7 @@
 // Fixed-size record files: reads, writes and block-wise scans.
 
 #include "common/record_file.h"
+#include "common/eintr_retry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,8 +25,8 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 long read_fully(int fd, std::uint8_t* buf, std::size_t count, off_t offset) {
     std::size_t got = 0;
     while (got < count) {
-        const ssize_t n = ::pread(fd, buf + got, count - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_eintr(
+            [&] { return ::pread(fd, buf + got, count - got, offset + static_cast<off_t>(got)); });
         if (n < 0) return -1;
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -144,15 +145,16 @@ void RecordFile::write(std::uint64_t index, std::span<const std::uint8_t> record
     const auto offset = static_cast<off_t>(index * record_size_);
     std::size_t done = 0;
     while (done < record_size_) {
-        const ssize_t n =
-            ::pwrite(fd_.get(), buf + done, record_size_ - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_eintr([&] {
+            return ::pwrite(fd_.get(), buf + done, record_size_ - done,
+                            offset + static_cast<off_t>(done));
+        });
         if (n <= 0)
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
                           "write");
         done += static_cast<std::size_t>(n);
     }
-    if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
+    if (retry_eintr([&] { return ::fdatasync(fd_.get()); }) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "flush");
     }
     if (index >= block_first_ && index < block_first_ + block_records_) {

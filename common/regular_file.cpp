@@ -1,4 +1,5 @@
 #include "common/regular_file.h"
+#include "common/eintr_retry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +19,8 @@ UniqueFd open_regular_file(const std::string& host_path, int flags, int& error) 
         error = kDosAccessDenied;
         return {};
     }
-    UniqueFd fd(::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(retry_eintr(
+        [&] { return ::open(host_path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (!fd.valid()) {
         error = errno == ENXIO ? kDosAccessDenied : dos_error_from_errno(errno);
         return {};

@@ -2,6 +2,7 @@
 // one.
 
 #include "common/safe_file.h"
+#include "common/eintr_retry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -98,7 +99,8 @@ SafeFileWriter::~SafeFileWriter() {
 void SafeFileWriter::drop_temporary() {
     if (temp_name_.empty()) return;
     const std::string path = join(dir_path_, temp_name_);
-    if (dir_fd_.valid()) ::unlinkat(dir_fd_.get(), temp_name_.c_str(), 0);
+    if (dir_fd_.valid())
+        retry_eintr([&] { return ::unlinkat(dir_fd_.get(), temp_name_.c_str(), 0); });
     file_cleanup_remove(path);
     temp_name_.clear();
 }
@@ -115,7 +117,8 @@ void SafeFileWriter::begin(std::string_view dos_name, const DosResolved& where) 
     final_path_ = where.host;
     dir_path_ = dir_of(final_path_);
     base_ = final_path_.substr(final_path_.find_last_of('/') + 1);
-    dir_fd_.reset(::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    dir_fd_.reset(
+        retry_eintr([&] { return ::open(dir_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (!dir_fd_.valid()) {
         runtime_error(errno == ENOENT ? kDosPathNotFound : dos_error_from_errno(errno, true), name_,
                       "create");
@@ -157,30 +160,63 @@ void SafeFileWriter::check_target() {
 }
 
 // An unnamed file where the file system has them; a named one, registered
-// for removal before it exists, elsewhere. Either is locked while written.
+// for removal before it exists, elsewhere. Either is locked while written,
+// and before anyone can see it under a temporary's name.
 void SafeFileWriter::create_temporary() {
     anonymous_ = false;
     if (!named_wanted()) {
-        fd_.reset(::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        fd_.reset(retry_eintr(
+            [&] { return ::openat(dir_fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
         if (fd_.valid()) {
             anonymous_ = true;
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            runtime_error(dos_error_from_errno(errno, true), name_, "create");
+            ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+            return;
         }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            runtime_error(dos_error_from_errno(errno, true), name_, "create");
     }
-    for (int i = 0; !fd_.valid() && i < kNameTries; ++i) {
-        temp_name_ = temp_name_make(base_, ::getpid());
-        file_cleanup_add(join(dir_path_, temp_name_));
-        fd_.reset(::openat(dir_fd_.get(), temp_name_.c_str(),
-                           O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
-        if (fd_.valid()) break;
-        const int err = errno;
-        file_cleanup_remove(join(dir_path_, temp_name_));
-        temp_name_.clear();
-        if (err != EEXIST) runtime_error(dos_error_from_errno(err, true), name_, "create");
+    for (int i = 0; i < kNameTries; ++i) {
+        if (create_named_temporary()) return;
     }
-    if (!fd_.valid()) runtime_error(kDosDiskWrite, name_, "create");
-    ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+    runtime_error(kDosDiskWrite, name_, "create");
+}
+
+// The file is made and locked under its unlocked name, then linked to its
+// temporary's name: another writer's removal (one in another process
+// namespace, which cannot see this writer's process) finds the temporary
+// locked from the first moment. One that took the unlocked file first makes
+// the link fail, and a fresh name is tried. False when a name was taken.
+bool SafeFileWriter::create_named_temporary() {
+    temp_name_ = temp_name_make(base_, ::getpid());
+    const std::string unlocked = temp_name_unlocked(temp_name_);
+    file_cleanup_add(join(dir_path_, temp_name_));
+    file_cleanup_add(join(dir_path_, unlocked));
+    fd_.reset(retry_eintr([&] {
+        return ::openat(dir_fd_.get(), unlocked.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                        0600);
+    }));
+    int err = fd_.valid() ? 0 : errno;
+    if (fd_.valid()) {
+        // Only a removal of stale temporaries that came first can hold the
+        // lock, and it is removing the file: that name is given up.
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            err = ENOENT;
+        } else if (retry_eintr([&] {
+                       return ::linkat(dir_fd_.get(), unlocked.c_str(), dir_fd_.get(),
+                                       temp_name_.c_str(), 0);
+                   }) != 0) {
+            err = errno;
+        }
+        retry_eintr([&] { return ::unlinkat(dir_fd_.get(), unlocked.c_str(), 0); });
+    }
+    file_cleanup_remove(join(dir_path_, unlocked));
+    if (err == 0) return true;
+    fd_.reset();
+    file_cleanup_remove(join(dir_path_, temp_name_));
+    temp_name_.clear();
+    if (err != EEXIST && err != ENOENT)
+        runtime_error(dos_error_from_errno(err, true), name_, "create");
+    return false;
 }
 
 // The old file's owner and group when the process may give them (root, or
@@ -221,8 +257,8 @@ void SafeFileWriter::flush_pending() {
 void SafeFileWriter::write_out(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retry_eintr(
+            [&] { return ::write(fd_.get(), bytes.data() + done, bytes.size() - done); });
         if (n <= 0) {
             runtime_error(n < 0 ? dos_error_from_errno(errno, true) : kDosDiskWrite, name_,
                           "write");
@@ -245,10 +281,14 @@ void SafeFileWriter::link_anonymous() {
     for (int i = 0; i < kNameTries; ++i) {
         temp_name_ = temp_name_make(base_, ::getpid());
         file_cleanup_add(join(dir_path_, temp_name_));
-        int rc =
-            ::linkat(AT_FDCWD, proc.c_str(), dir_fd_.get(), temp_name_.c_str(), AT_SYMLINK_FOLLOW);
+        int rc = retry_eintr([&] {
+            return ::linkat(AT_FDCWD, proc.c_str(), dir_fd_.get(), temp_name_.c_str(),
+                            AT_SYMLINK_FOLLOW);
+        });
         if (rc != 0 && errno != EEXIST) {
-            rc = ::linkat(fd_.get(), "", dir_fd_.get(), temp_name_.c_str(), AT_EMPTY_PATH);
+            rc = retry_eintr([&] {
+                return ::linkat(fd_.get(), "", dir_fd_.get(), temp_name_.c_str(), AT_EMPTY_PATH);
+            });
         }
         if (rc == 0) return;
         const int err = errno;
@@ -263,13 +303,10 @@ bool SafeFileWriter::commit() {
     if (!fd_.valid()) runtime_error(kDosFileNotOpen, name_, "close");
     flush_pending();
     // The data and the length reach the disk before the name does.
-    if (::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
+    if (retry_eintr([&] { return ::fdatasync(fd_.get()); }) != 0 && errno != EINVAL) {
         runtime_error(dos_error_from_errno(errno, true), name_, "close");
     }
     if (anonymous_) link_anonymous();
-    if (fd_.close() != 0 && errno != EINTR) {
-        runtime_error(dos_error_from_errno(errno, true), name_, "close");
-    }
     // The decision and the rename happen with the stop signals held back:
     // one that comes before is seen here, one that comes after finds the
     // file committed.
@@ -283,7 +320,10 @@ bool SafeFileWriter::commit() {
         // A pending one reaches its handler now, even where the program
         // keeps these signals blocked outside its waits.
         ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    } else if (::renameat(dir_fd_.get(), temp_name_.c_str(), dir_fd_.get(), base_.c_str()) != 0) {
+    } else if (retry_eintr([&] {
+                   return ::renameat(dir_fd_.get(), temp_name_.c_str(), dir_fd_.get(),
+                                     base_.c_str());
+               }) != 0) {
         err = errno;
     }
     ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -294,8 +334,12 @@ bool SafeFileWriter::commit() {
     if (err != 0) runtime_error(dos_error_from_errno(err, true), name_, "close");
     file_cleanup_remove(join(dir_path_, temp_name_));
     temp_name_.clear();
+    // Closed only now: the lock held the temporary until its rename. Its
+    // data reached the disk at the sync above, so nothing is left for the
+    // close to report.
+    fd_.reset();
     // The rename itself reaches the disk only with its directory.
-    ::fsync(dir_fd_.get());
+    retry_eintr([&] { return ::fsync(dir_fd_.get()); });
     dir_fd_.reset();
     return true;
 }

@@ -38,6 +38,7 @@ class SafeFileWriter {
   private:
     void check_target();
     void create_temporary();
+    bool create_named_temporary();
     void take_owner_and_mode();
     void flush_pending();
     void write_out(std::string_view bytes);

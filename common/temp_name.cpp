@@ -1,4 +1,5 @@
 #include "common/temp_name.h"
+#include "common/eintr_retry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr std::string_view kMark = ".tmp";
+constexpr std::string_view kUnlockedMark = ".new";  // before its writer has locked it
 constexpr std::size_t kTagLength = 6;
 constexpr std::string_view kTagChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -48,28 +50,23 @@ bool writer_alive(pid_t pid) {
 // A writer holds an exclusive lock on its temporary for as long as it
 // writes it; a lock we can take means nobody writes it now.
 bool nobody_holds_lock(int dir_fd, const char* name) {
-    const UniqueFd fd(::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd fd(retry_eintr(
+        [&] { return ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
     if (!fd.valid()) return false;
     struct stat st {};
     return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
-}  // namespace
-
-std::string temp_name_make(std::string_view base, pid_t pid) {
-    std::string name = ".";
-    name.append(base).append(kMark).append(std::to_string(pid)).append("-").append(random_tag());
-    return name;
-}
-
-bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
-    if (name.size() < 1 + base.size() + kMark.size() || name[0] != '.') return false;
+// A temporary's name of base with the given mark: ".NAME<mark><pid>-XXXXXX".
+bool parse_with_mark(std::string_view name, std::string_view base, std::string_view mark,
+                     pid_t& pid) {
+    if (name.size() < 1 + base.size() + mark.size() || name[0] != '.') return false;
     name.remove_prefix(1);
     if (!name.starts_with(base)) return false;
     name.remove_prefix(base.size());
-    if (!name.starts_with(kMark)) return false;
-    name.remove_prefix(kMark.size());
+    if (!name.starts_with(mark)) return false;
+    name.remove_prefix(mark.size());
     const auto dash = name.find('-');
     if (dash == 0 || dash == std::string_view::npos || dash > 10) return false;
     long long value = 0;
@@ -87,17 +84,38 @@ bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
     return true;
 }
 
+}  // namespace
+
+std::string temp_name_make(std::string_view base, pid_t pid) {
+    std::string name = ".";
+    name.append(base).append(kMark).append(std::to_string(pid)).append("-").append(random_tag());
+    return name;
+}
+
+std::string temp_name_unlocked(std::string_view temp_name) {
+    std::string name(temp_name);
+    const auto mark = name.rfind(kMark);
+    if (mark != std::string::npos) name.replace(mark, kMark.size(), kUnlockedMark);
+    return name;
+}
+
+bool temp_name_parse(std::string_view name, std::string_view base, pid_t& pid) {
+    return parse_with_mark(name, base, kMark, pid);
+}
+
 int temp_remove_stale(int dir_fd, std::string_view base) {
-    UniqueFd list_fd(::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd list_fd(
+        retry_eintr([&] { return ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (!list_fd.valid()) return 0;
     DIR* dir = ::fdopendir(list_fd.get());
     if (dir == nullptr) return 0;
     list_fd.release();  // closedir closes it
     std::vector<std::string> stale;
-    while (const dirent* e = ::readdir(dir)) {
+    while (const dirent* e = read_dir_entry(dir)) {
         pid_t pid = 0;
-        if (temp_name_parse(e->d_name, base, pid) && !writer_alive(pid))
-            stale.emplace_back(e->d_name);
+        const bool ours = temp_name_parse(e->d_name, base, pid) ||
+                          parse_with_mark(e->d_name, base, kUnlockedMark, pid);
+        if (ours && !writer_alive(pid)) stale.emplace_back(e->d_name);
     }
     ::closedir(dir);
     int removed = 0;

@@ -10,6 +10,7 @@
 
 #include "common/dos_error.h"
 #include "common/dos_path.h"
+#include "common/eintr_retry.h"
 #include "common/regular_file.h"
 
 namespace {
@@ -61,10 +62,7 @@ bool TextReader::fill() {
     buf_.erase(0, pos_);
     pos_ = 0;
     char chunk[kChunk];
-    ssize_t n;
-    do {
-        n = ::read(fd_.get(), chunk, sizeof chunk);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = retry_eintr([&] { return ::read(fd_.get(), chunk, sizeof chunk); });
     if (n < 0) runtime_error(kDosDiskRead, name_, "read");
     buf_.append(chunk, static_cast<std::size_t>(n));
     return n > 0;

@@ -98,7 +98,26 @@ extern ConBackendOps* g_backend;
 extern void (*g_char_sink)(std::uint8_t c);
 
 // Keys typed and not yet read: plain bytes, or 0 followed by a scan code.
-extern std::deque<std::uint8_t> g_keys;
+// Every byte put in is counted, whichever keyboard it came from, so that a
+// wait can tell that someone typed (con_keys_arrived).
+class KeyQueue {
+  public:
+    void push_back(std::uint8_t k) {
+        keys_.push_back(k);
+        ++arrived_;
+    }
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    std::uint8_t front() const { return keys_.front(); }
+    void pop_front() { keys_.pop_front(); }
+    void clear() { keys_.clear(); }
+    std::uint32_t arrived() const { return arrived_; }
+
+  private:
+    std::deque<std::uint8_t> keys_;
+    std::uint32_t arrived_ = 0;
+};
+extern KeyQueue g_keys;
 
 // Flags set by signal handlers and acted on by the next console operation.
 extern volatile std::sig_atomic_t g_break_flag;

@@ -56,6 +56,10 @@ std::uint8_t con_read_key() {
     return k;
 }
 
+std::uint32_t con_keys_arrived() {
+    return g_keys.arrived();
+}
+
 void con_feed_keys(std::string_view bytes) {
     for (char c : bytes) g_keys.push_back(static_cast<std::uint8_t>(c));
 }

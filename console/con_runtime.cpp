@@ -14,7 +14,7 @@
 
 ConBackendOps* g_backend = con_headless_backend();
 void (*g_char_sink)(std::uint8_t c) = nullptr;
-std::deque<std::uint8_t> g_keys;
+KeyQueue g_keys;
 volatile std::sig_atomic_t g_break_flag = 0;
 volatile std::sig_atomic_t g_term_signal = 0;
 

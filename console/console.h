@@ -77,6 +77,9 @@ void con_write_line(std::string_view s = {});  // s, then CR LF
 // its scan code (console/scan_codes.h) for the next read.
 bool con_key_pressed();       // never blocks
 std::uint8_t con_read_key();  // waits
+// How many key bytes have reached the key queue so far, from every keyboard
+// the console has: a wait that must notice someone typing compares counts.
+std::uint32_t con_keys_arrived();
 
 // Line input: echo, at most 126 characters, the editing keys of the PC
 // console (Backspace/Ctrl+S, Esc/Ctrl+A, Ctrl+D, Ctrl+F), Enter echoes CR LF.

@@ -164,6 +164,12 @@ bool lines_have_buffered_input();
 int lines_poll_fds(int* fds, int max);
 // Some VESTRA_COM<n> is "stdio": a caller takes standard input and output.
 bool lines_use_stdio();
+// Waits up to timeout_ms for a key on key_fd (-1: none), a signal or, when
+// watch_lines, a line whose caller hung up; the bytes a caller sent do not
+// end the wait. Gives what ended it: the time or a signal, key_fd, or a
+// line's hang-up (or error).
+enum class HangUpWake { kNothing, kKeys, kLine };
+HangUpWake lines_wait_for_hang_up(int key_fd, int timeout_ms, bool watch_lines);
 // A program whose caller is on standard input and output (some
 // VESTRA_COM<n> is "stdio") keeps its local console headless; called at
 // program start, before the console is first used.

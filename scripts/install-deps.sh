@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
       libncurses-dev libvterm-dev pkg-config python3-pytest python3-pexpect python3-pyte socat
-      telnet hyperfine groff man-db dpkg-dev clang-tidy ucspi-tcp)
+      telnet hyperfine groff man-db dpkg-dev clang-tidy ucspi-tcp strace)
 need=()
 for pkg in "${pkgs[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

@@ -49,7 +49,7 @@ bool is_decimal_real(std::string_view s) {
 // The next word the sysop types: empty and blank lines keep the wait going.
 std::string read_word() {
     for (;;) {
-        std::string word = first_word(con_read_line());
+        std::string word = first_word(door_read_local_line());
         if (!word.empty()) return word;
     }
 }

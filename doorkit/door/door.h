@@ -124,6 +124,11 @@ extern DoorOutput door_output;
 void door_read_key(std::uint8_t& key);
 // The polling loop over the comm port and the local keyboard.
 void door_wait_key(std::uint8_t& key);
+// The console's line input on the local keyboard (the caller's keys stay
+// unread), while a remote session's caller is still watched as at a key
+// wait: carrier loss and IDLETIME end the door, and every key that reaches
+// the console's key queue restarts the idle count.
+std::string door_read_local_line();
 // One local keystroke; function keys go to door_sysop_key, other extended keys are dropped.
 void door_local_key(std::uint8_t& c);
 // One remote character, raw, when one is waiting.

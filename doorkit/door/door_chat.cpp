@@ -98,11 +98,15 @@ void chat_key(ChatState& st, std::uint8_t ch) {
 void door_chat() {
     open_chat_area();
     ChatState st;
-    std::uint8_t ch = 0;
-    do {
+    // The ESC that ends the chat is not echoed: written, it would leave the
+    // local ANSI interpreter and the caller's terminal waiting for the rest
+    // of an escape sequence, which the next character would then end.
+    for (;;) {
+        std::uint8_t ch = 0;
         door_read_key(ch);
+        if (ch == kEscape) break;
         chat_key(st, ch);
-    } while (ch != kEscape);
+    }
     door_set_color(7, 0);
     door_clear_rows(1, 19, 24);
 }

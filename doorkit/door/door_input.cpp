@@ -1,5 +1,6 @@
 // Key input from the remote caller and the local keyboard in one polling loop.
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/console.h"
@@ -8,6 +9,7 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
+#include "platform/line.h"
 
 namespace {
 
@@ -63,6 +65,9 @@ class IdleWatch {
         const DoorTime e = door_elapsed(door_now(), start_);
         return e.hour * 3600 + e.minute * 60 + e.second > limit_;
     }
+    void restart() {
+        if (limit_) start_ = door_now();
+    }
 
   private:
     int limit_;
@@ -79,7 +84,77 @@ class IdleWatch {
     con_exit(0);
 }
 
+constexpr int kLookMs = 1000;   // at the longest between two looks at the line
+constexpr int kTypingMs = 150;  // soon after a key byte: a lone Esc waits for its timeout
+constexpr int kRecheckMs = 20;  // soon after a hang-up shows: the carrier answers at once
+
+// What the console's waits watch while the sysop types a line on the local
+// keyboard in a remote session.
+struct LocalLineWatch {
+    ConWaitHook outer = nullptr;
+    IdleWatch idle;
+    std::uint32_t keys_seen = con_keys_arrived();
+    bool typing = false;     // the last wait ended for the keyboard
+    bool line_woke = false;  // the last wait ended for a line that still has carrier
+    int since_hang_up = 0;   // waits since a line showed a hang-up (0: none pending)
+};
+LocalLineWatch* g_local_line_watch = nullptr;
+
+// Drivers answer most carrier asks from what they last saw; a key wait asks
+// once a poll, a hundred times between two time-slice releases, and so does
+// this wait once a look.
+constexpr int kCarrierAsks = 100;
+
+// The console's wait hook at a local line input: the caller's hang-up and
+// IDLETIME end the door as at a key wait, a key reaching the console's queue
+// restarts the idle count, and the wait itself is done here, on the local
+// keyboard and the lines' hang-ups only, so the caller's unread keys never
+// keep it awake.
+int watch_caller_at_local_line(bool /*endless*/) {
+    LocalLineWatch& w = *g_local_line_watch;
+    const int outer_ms = w.outer != nullptr ? w.outer(false) : -1;
+    if (con_keys_arrived() != w.keys_seen) {
+        w.keys_seen = con_keys_arrived();
+        w.idle.restart();
+    }
+    for (int i = 0; i < kCarrierAsks; ++i)
+        if (!com_carrier()) door_carrier_lost();
+    if (w.idle.expired()) idle_end();
+    int ms = w.typing ? kTypingMs : kLookMs;
+    // After a line showed a hang-up the drivers may still report the carrier
+    // for a moment: the looks come soon, then ever later, until the usual pace.
+    if (w.since_hang_up > 0) {
+        ms = std::min(kRecheckMs << std::min(w.since_hang_up - 1, 6), kLookMs);
+        w.since_hang_up = ms < kLookMs ? w.since_hang_up + 1 : 0;
+    }
+    if (outer_ms >= 0 && outer_ms < ms) ms = outer_ms;
+    // A line whose hang-up showed in the last wait is not watched in this
+    // one: while bytes are still unread before the end it would wake at once.
+    const HangUpWake wake = lines_wait_for_hang_up(con_input_fd(), ms, !w.line_woke);
+    if (wake == HangUpWake::kLine && w.since_hang_up == 0) w.since_hang_up = 1;
+    w.line_woke = wake == HangUpWake::kLine;
+    w.typing = wake == HangUpWake::kKeys;
+    return 0;
+}
+
 }  // namespace
+
+std::string door_read_local_line() {
+    if (door_session.local_session) return con_read_line();
+    LocalLineWatch watch;
+    watch.outer = con_set_wait_hook(watch_caller_at_local_line);
+    LocalLineWatch* const outer_watch = g_local_line_watch;
+    g_local_line_watch = &watch;
+    struct Restore {
+        LocalLineWatch& w;
+        LocalLineWatch* outer_watch;
+        ~Restore() {
+            con_set_wait_hook(w.outer);
+            g_local_line_watch = outer_watch;
+        }
+    } restore{watch, outer_watch};
+    return con_read_line();
+}
 
 void door_read_key(std::uint8_t& key) {
     DoorSession& s = door_session;

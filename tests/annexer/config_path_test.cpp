@@ -124,6 +124,26 @@ TEST_F(ConfigPath, TraversalFormsEndInsideTheDriveOrAreRefused) {
     }
 }
 
+// A drive or a host path with no separator after it is never one file name
+// in the game directory: error 3, known game directory or not, and nothing
+// of any name is written.
+TEST_F(ConfigPath, DriveAndHostPathNamesWithoutSeparatorAreRefused) {
+    for (const Layout layout : {Layout::kUnset, Layout::kInside}) {
+        for (const bool known : {true, false}) {
+            for (const char* name : {"Q:X.CFG", "/X.CFG"}) {
+                SCOPED_TRACE(::testing::Message() << static_cast<int>(layout) << known << name);
+                enter(layout);
+                const auto before =
+                    std::distance(std::filesystem::recursive_directory_iterator(tree.root()), {});
+                write_config(name, known ? game_dir(layout) : "", kDosPathNotFound);
+                EXPECT_EQ(
+                    std::distance(std::filesystem::recursive_directory_iterator(tree.root()), {}),
+                    before);
+            }
+        }
+    }
+}
+
 // Reads may follow a link anywhere; a write may not leave the drive through
 // one, whether a directory on the way or the file itself is the link.
 TEST_F(ConfigPath, WritesDoNotFollowASymbolicLinkOutOfTheDrive) {

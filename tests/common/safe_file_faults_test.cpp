@@ -108,6 +108,18 @@ TEST_P(SafeFileBothKinds, BeginRemovesOnlyStaleTemporariesOfTheSameFile) {
     EXPECT_EQ(tree.read("GROUPS.NEW"), "new");
 }
 
+// A writer killed before it locked its new temporary leaves it under the
+// unlocked name: the next writer removes that too, by the same rule.
+TEST_P(SafeFileBothKinds, AStaleUnlockedTemporaryIsRemovedToo) {
+    const std::string stale = temp_name_unlocked(temp_name_make("GROUPS.NEW", dead_pid()));
+    const std::string live = temp_name_unlocked(temp_name_make("GROUPS.NEW", ::getppid()));
+    EXPECT_NE(stale.find(".new"), std::string::npos);
+    tree.write(stale, "half");
+    tree.write(live, "keep");
+    safe_replace_file("GROUPS.NEW", "new");
+    EXPECT_EQ(names(tree), (std::set<std::string>{"GROUPS.NEW", live}));
+}
+
 // A named temporary carries this process's id; an unnamed one shows nowhere.
 TEST_P(SafeFileBothKinds, WhileWritingOnlyANamedTemporaryIsSeen) {
     SafeFileWriter w;
@@ -124,6 +136,35 @@ TEST_P(SafeFileBothKinds, WhileWritingOnlyANamedTemporaryIsSeen) {
     }
     EXPECT_TRUE(w.commit());
     EXPECT_EQ(names(tree), std::set<std::string>{"CONFIG.FIL"});
+}
+
+// Whoever looks at the temporary while it is renamed finds it locked, so
+// another writer's removal of stale temporaries leaves it alone.
+TEST_P(SafeFileBothKinds, TheTemporaryIsLockedUntilItsRename) {
+    static TempTree* shared_tree = nullptr;
+    static int looks = 0;
+    shared_tree = &tree;
+    looks = 0;
+    safe_file_set_stop_hooks(
+        [] {
+            for (const std::string& name : names(*shared_tree)) {
+                pid_t pid = 0;
+                if (!temp_name_parse(name, "CONFIG.FIL", pid)) continue;
+                const int fd = ::open(shared_tree->path(name).c_str(), O_RDONLY | O_CLOEXEC);
+                EXPECT_GE(fd, 0);
+                EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << name << " is not locked";
+                ::close(fd);
+                ++looks;
+            }
+            return false;
+        },
+        nullptr);
+    SafeFileWriter w;
+    w.begin("CONFIG.FIL");
+    w.write("new");
+    EXPECT_TRUE(w.commit());
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(tree.read("CONFIG.FIL"), "new");
 }
 
 // The replaced file is a new inode: a hard link keeps the old content. Its

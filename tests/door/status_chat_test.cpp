@@ -89,6 +89,21 @@ TEST_F(StatusChatTest, EachSideTypesInItsColourOnBothScreens) {
     }
 }
 
+// The ESC that ends the chat reaches neither screen as a character: what is
+// written next shows as it is, on the local ANSI interpreter too.
+TEST_F(StatusChatTest, TheEndingEscLeavesNoEscapePendingOnEitherSide) {
+    door_session.local_ansi = 1;
+    EXPECT_EQ(chat({local_keys("hi")}), 3);
+    const std::string sent = take_sent();
+    for (std::size_t at = sent.find('\x1b'); at != std::string::npos;
+         at = sent.find('\x1b', at + 1))
+        EXPECT_EQ(sent.substr(at + 1, 1), "[") << "a lone ESC sent at " << at;
+    door_goto_xy(1, 1);
+    door_write("z");
+    EXPECT_EQ(local_text(1, 1, 1), "z");
+    EXPECT_EQ(ansi_state.in_escape, false);
+}
+
 struct WrapCase {
     const char* name;
     bool from_remote;

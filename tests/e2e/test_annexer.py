@@ -351,6 +351,25 @@ def test_host_path_config_name_is_refused(world, where):
     assert list((world.work / "SUB").iterdir()) == []
 
 
+@pytest.mark.parametrize("name", ["Q:X.CFG", "D:X.CFG", "/X.CFG"])
+def test_drive_or_host_path_config_name_is_refused_with_the_game_known(world, name):
+    """With the game's directory known too, a name with a drive or a host
+    path is error 3: never a file of that name in the game's directory."""
+    before = sorted(os.listdir(world.game))
+    run = world.run(setup_record([("Game dir", 1)], config=name))
+    menu(run)
+    run.send(b"s")
+    answer_game(run, b"D:\r", b"n")
+    run.wait_for("Found: D:\\GAMES\\WK\\WIREKIN.EXE")
+    run.send(b"y")
+    run.wait_for("Save this information into ")
+    run.send(b"Y")
+    run.wait_for("Runtime error 3 at ")
+    assert run.finish() == 3
+    assert sorted(os.listdir(world.game)) == before
+    assert sorted(os.listdir(world.work)) == ["ANNEXER.DAT"]
+
+
 def test_unknown_question_type_asks_nothing(world):
     run = world.run(setup_record([("Odd", 7), ("Name", 3)]))
     menu(run)

@@ -102,8 +102,10 @@ def test_bytes_typed_during_a_download_fill_the_buffer_once(tmp_path, cleanup, f
     config = tmp_path / "CONFIG.FIL"
     question_at = caller.data.rindex(SAVE_QUESTION)
     if saved:
-        assert caller.wait_for(MENU_END, door=door)  # the Y answered, the menu again
-        assert caller.data.rindex(MENU_END) > question_at
+        # The Y answered: the menu drawn again after the question, not the
+        # first menu, which the caller's data still holds.
+        caller.data = caller.data[question_at:]
+        assert caller.wait_for(MENU_END, timeout=30, door=door), caller.data[-300:]
         assert config.read_bytes() == b"3\r\n"
     else:
         # The Y was lost: after time enough to take the kept bytes the

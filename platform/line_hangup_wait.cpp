@@ -1,0 +1,36 @@
+// The wait of a prompt that reads only the local keyboard: it wakes for a
+// local key, a caller who hangs up or a signal, never for the caller's keys,
+// which stay unread until the door asks for them.
+
+#include <poll.h>
+
+#include <array>
+
+#include "console/console.h"
+#include "platform/line.h"
+#include "platform/port_io.h"
+
+// The hardware model steps before and after, as at a time-slice release, so
+// that a hang-up seen on a line reaches the UART (its DCD) and the driver.
+HangUpWake lines_wait_for_hang_up(int key_fd, int timeout_ms, bool watch_lines) {
+    hw_idle();
+    std::array<pollfd, 9> fds{};
+    int n = 0;
+    if (key_fd >= 0) fds[static_cast<std::size_t>(n++)] = {key_fd, POLLIN, 0};
+    const int first_line = n;
+    if (watch_lines) {
+        std::array<int, 8> line_fds{};
+        const int k = lines_poll_fds(line_fds.data(), static_cast<int>(line_fds.size()));
+        // POLLRDHUP alone: bytes waiting to be read do not wake, a peer that
+        // went does (POLLHUP and POLLERR are always reported).
+        for (int i = 0; i < k; ++i)
+            fds[static_cast<std::size_t>(n++)] = {line_fds[static_cast<std::size_t>(i)], POLLRDHUP,
+                                                  0};
+    }
+    const int ready = con_wait(fds.data(), n, timeout_ms);
+    hw_idle();
+    if (ready <= 0) return HangUpWake::kNothing;
+    for (int i = first_line; i < n; ++i)
+        if (fds[static_cast<std::size_t>(i)].revents != 0) return HangUpWake::kLine;
+    return HangUpWake::kKeys;
+}
