@@ -41,7 +41,7 @@ Uart* uart_at(std::uint16_t address) {
 
 }  // namespace
 
-UartModel the_model{power_on(), {}, {}, false, 0};
+UartModel the_model{power_on(), {}, {}, false, 0, 0};
 
 int index_of(const Uart& u) {
     return static_cast<int>(&u - model().uarts.data());
@@ -168,4 +168,5 @@ void uart_model_reset() {
     m.asking.fill(0);
     m.irq_raised = false;
     m.steps_to_look = 0;
+    m.receives_to_look = 0;
 }

@@ -15,12 +15,14 @@
 // pacing, delivery, carrier, transmit to the line), described there.
 //
 // Steps: every register access, read or write, at any address, is a step of
-// the model, and so are sti and the idle calls. Every kUartStepsPerLook-th
-// step, and every forced one, reads the clock once and looks at the lines
-// (input, carrier, CTS), so a driver polling any register sees a due byte
-// and its interrupt within kUartStepsPerLook accesses. A byte sent re-reads
-// that line's CTS. IRQ lines are driven only when a UART's interrupt state
-// changes.
+// the model, and so are sti and the idle calls. Every kUartStepsPerReceive-th
+// step delivers the bytes the lines hold as they fall due (reading the clock
+// only when some line holds one), so a driver polling any register sees a
+// due byte and its interrupt within that many accesses; every
+// kUartStepsPerLook-th step, and every forced one, also reads the
+// descriptors (at most once a millisecond) and looks at the modem lines
+// (carrier, CTS). A byte sent re-reads that line's CTS. IRQ
+// lines are driven only when a UART's interrupt state changes.
 
 #include <array>
 #include <cstddef>
@@ -30,9 +32,12 @@
 
 class Line;
 
-// Steps between two looks at the clock and the lines: how many accesses
-// late, at most, a due byte reaches a driver that polls.
-inline constexpr int kUartStepsPerLook = 64;
+// Steps between two looks at the clock and the lines' input: how many
+// accesses late, at most, a due byte reaches a driver that polls.
+inline constexpr int kUartStepsPerReceive = 64;
+// Steps between two looks at the modem lines as well (a whole number of
+// the above).
+inline constexpr int kUartStepsPerLook = 1024;
 
 // The model's clock, in nanoseconds of a monotonic time line.
 using UartClock = long long (*)();
@@ -127,7 +132,8 @@ struct UartModel {
     // Some UART raised an IRQ line since the bus last looked for interrupts
     // to deliver: only then can a register access have made one deliverable.
     bool irq_raised = false;
-    int steps_to_look = 0;  // steps left before the next look
+    int steps_to_look = 0;     // steps left before the next look at the input
+    int receives_to_look = 0;  // looks at the input left before the next full look
 };
 
 extern UartModel the_model;

@@ -92,6 +92,15 @@ void look(Uart& u, bool force) {
     refresh_irq(u);
 }
 
+// A look at one UART's input only, between two full looks: the line's
+// buffered bytes as they fall due (the descriptor is read at full looks and
+// idle calls, at most once a millisecond).
+void look_at_input(Uart& u) {
+    if (!u.line || loopback(u)) return;
+    if (u.dcd) receive(u);
+    refresh_irq(u);
+}
+
 inline void transmit(Uart& u, std::uint8_t b) {
     if (loopback(u)) {
         if (u.r.rbr_full) u.r.lsr |= 0x02;  // overrun
@@ -170,14 +179,31 @@ void uart_model_attach(int n, Line* line) {
 void uart_model_set_clock(UartClock clock) {
     clock_source = clock ? clock : monotonic_ns;
     model().steps_to_look = 0;
+    model().receives_to_look = 0;
+}
+
+// Some UART's line holds input for it: only then can a look between two
+// full ones deliver anything, so only then is the clock read.
+static bool input_waits() {
+    for (const Uart& u : model().uarts)
+        if (u.attached && u.line && !loopback(u) && u.line->has_buffered_input()) return true;
+    return false;
 }
 
 void uart_model_look(bool force) {
     UartModel& m = model();
-    m.steps_to_look = kUartStepsPerLook;
+    m.steps_to_look = kUartStepsPerReceive;
+    const bool full = force || --m.receives_to_look <= 0;
+    if (!full && !input_waits()) return;
+    if (full) m.receives_to_look = kUartStepsPerLook / kUartStepsPerReceive;
     now_ns = clock_source();
-    for (Uart& u : m.uarts)
-        if (u.attached) look(u, force);
+    for (Uart& u : m.uarts) {
+        if (!u.attached) continue;
+        if (full)
+            look(u, force);
+        else
+            look_at_input(u);
+    }
 }
 
 void uart_model_step(bool force) {

@@ -338,7 +338,7 @@ TEST_F(UartModel, RequestVanishesWhenTheLineDropsFirst) {
 
 // A driver that polls its receive ring while it reads or writes one
 // register, at the port's base or by address, gets every byte as it falls
-// due: every access is a step, so the model looks within kUartStepsPerLook
+// due: every access is a step, so the model looks within kUartStepsPerReceive
 // of them and the handler takes what came.
 struct RingHandler {
     static inline std::string ring;
@@ -362,7 +362,7 @@ TEST_F(UartModel, PollingAnyRegisterBringsEveryDueByte) {
     };
     const std::string sent = "every byte that falls due reaches the ring";
     constexpr int kSpinsPerChar = 8;
-    const int bound = static_cast<int>(sent.size()) * kSpinsPerChar + 2 * kUartStepsPerLook;
+    const int bound = static_cast<int>(sent.size()) * kSpinsPerChar + 2 * kUartStepsPerReceive;
     for (const bool at_base : {true, false}) {
         for (const Poll& poll : kPolls) {
             SCOPED_TRACE(testing::Message()
