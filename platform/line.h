@@ -16,6 +16,9 @@
 
 #include "platform/charset.h"
 
+// Undelivered input a line holds for its driver: about 23 s at 115200 bps.
+inline constexpr std::size_t kLineReadAheadBytes = 256 * 1024;
+
 class Line {
   public:
     virtual ~Line() = default;
@@ -29,7 +32,8 @@ class Line {
     virtual void poll_input() = 0;
     // Reads what the descriptor holds now, keeping at most keep bytes
     // buffered and dropping what comes beyond them, so that the end of the
-    // caller's stream is seen behind a backlog (the UART model's receive).
+    // caller's stream is seen behind a backlog (the drivers' receive looks
+    // call it with kLineReadAheadBytes).
     virtual void read_ahead(std::size_t /*keep*/) {
         if (!has_buffered_input()) poll_input();
     }

@@ -8,7 +8,7 @@
 // (the UART itself loses nothing); at each delivery point every due byte
 // comes, one per RBR read, each raising its interrupt; bytes not yet due
 // wait in the line. The line reads ahead of the driver (at most
-// kReadAheadBytes), so that the end of the caller's stream is seen behind
+// kLineReadAheadBytes), so that the end of the caller's stream is seen behind
 // any backlog: when the caller is gone (end of stream, reset, hang-up) DCD
 // drops at the next look and the bytes not yet delivered are discarded, as
 // a modem's carrier loss would; RBR and what the driver took stay.
@@ -29,8 +29,6 @@ namespace {
 constexpr long long kPollEveryNs = 1000000;  // a descriptor is read at most once a millisecond
 // Ten bits (start, eight data, stop) at 115200 / divisor bits per second.
 constexpr long long kCharNsPerDivisor = 10LL * 1000000000LL / 115200;
-// Undelivered input a line holds for its UART: about 23 s at 115200 bps.
-constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 long long monotonic_ns() {
     timespec ts{};
@@ -56,7 +54,7 @@ long long char_ns(const Uart& u) {
 void poll_line(Uart& u, bool force) {
     if (!force && now_ns - u.polled_ns < kPollEveryNs) return;
     u.polled_ns = now_ns;
-    u.line->read_ahead(kReadAheadBytes);
+    u.line->read_ahead(kLineReadAheadBytes);
 }
 
 // The line holds a byte, and the time it arrived is known: the time of the
