@@ -8,7 +8,8 @@
 // IRQ line, or reached the controllers or no device) and at hw_idle, the
 // model moves bytes between lines and UARTs and calls the handler of each
 // pending, unmasked IRQ with the flag clear, restoring it afterwards. Every
-// UART register access is a step of the model (platform/uart16550.h).
+// port access is a step of the UART model (uart_model::step(), beside the
+// register code in platform/uart16550.h).
 
 #include <cstdint>
 
