@@ -41,7 +41,7 @@ Uart* uart_at(std::uint16_t address) {
 
 }  // namespace
 
-UartModel the_model{power_on(), {}, {}, false, 0, 0};
+UartModel the_model{power_on(), {}, {}, false, 0, 0, 0, nullptr};
 
 int index_of(const Uart& u) {
     return static_cast<int>(&u - model().uarts.data());
@@ -161,6 +161,7 @@ bool uart_model_claims(std::uint16_t address) {
     return uart_at(address) != nullptr;
 }
 
+// The clock stays: it is the test's, not the machine's.
 void uart_model_reset() {
     UartModel& m = model();
     m.uarts = power_on();

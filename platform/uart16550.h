@@ -132,8 +132,10 @@ struct UartModel {
     // Some UART raised an IRQ line since the bus last looked for interrupts
     // to deliver: only then can a register access have made one deliverable.
     bool irq_raised = false;
-    int steps_to_look = 0;     // steps left before the next look at the input
-    int receives_to_look = 0;  // looks at the input left before the next full look
+    int steps_to_look = 0;      // steps left before the next look at the input
+    int receives_to_look = 0;   // looks at the input left before the next full look
+    long long now_ns = 0;       // the clock at the last look
+    UartClock clock = nullptr;  // nullptr: the system's monotonic clock
 };
 
 extern UartModel the_model;

@@ -36,9 +36,6 @@ long long monotonic_ns() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-UartClock clock_source = monotonic_ns;
-long long now_ns = 0;  // the clock at the last look
-
 void look_at_modem_lines(Uart& u) {
     if (!u.line || loopback(u)) return;
     u.dcd = u.line->carrier();
@@ -52,8 +49,8 @@ long long char_ns(const Uart& u) {
 
 // Reads ahead from the descriptor, at most once a millisecond unless forced.
 void poll_line(Uart& u, bool force) {
-    if (!force && now_ns - u.polled_ns < kPollEveryNs) return;
-    u.polled_ns = now_ns;
+    if (!force && model().now_ns - u.polled_ns < kPollEveryNs) return;
+    u.polled_ns = model().now_ns;
     u.line->read_ahead(kLineReadAheadBytes);
 }
 
@@ -66,7 +63,7 @@ bool line_holds_byte(Uart& u) {
     }
     if (!u.arrival_known) {
         u.arrival_known = true;
-        u.arrival_ns = now_ns;
+        u.arrival_ns = model().now_ns;
     }
     return true;
 }
@@ -99,6 +96,14 @@ void look_at_input(Uart& u) {
     refresh_irq(u);
 }
 
+// Some UART's line holds input for it: only then can a look between two
+// full ones deliver anything, so only then is the clock read.
+bool input_waits() {
+    for (const Uart& u : model().uarts)
+        if (u.attached && u.line && !loopback(u) && u.line->has_buffered_input()) return true;
+    return false;
+}
+
 inline void transmit(Uart& u, std::uint8_t b) {
     if (loopback(u)) {
         if (u.r.rbr_full) u.r.lsr |= 0x02;  // overrun
@@ -122,7 +127,7 @@ void receive(Uart& u) {
     if (u.r.rbr_full || !u.line || loopback(u)) return;
     if (!line_holds_byte(u)) return;
     const long long due = u.next_due_ns > u.arrival_ns ? u.next_due_ns : u.arrival_ns;
-    if (due > now_ns) return;
+    if (due > model().now_ns) return;
     std::uint8_t b = 0;
     if (u.line->read(&b, 1) != 1) return;
     u.r.rbr = b;
@@ -175,17 +180,9 @@ void uart_model_attach(int n, Line* line) {
 }
 
 void uart_model_set_clock(UartClock clock) {
-    clock_source = clock ? clock : monotonic_ns;
+    model().clock = clock;
     model().steps_to_look = 0;
     model().receives_to_look = 0;
-}
-
-// Some UART's line holds input for it: only then can a look between two
-// full ones deliver anything, so only then is the clock read.
-static bool input_waits() {
-    for (const Uart& u : model().uarts)
-        if (u.attached && u.line && !loopback(u) && u.line->has_buffered_input()) return true;
-    return false;
 }
 
 void uart_model_look(bool force) {
@@ -194,7 +191,7 @@ void uart_model_look(bool force) {
     const bool full = force || --m.receives_to_look <= 0;
     if (!full && !input_waits()) return;
     if (full) m.receives_to_look = kUartStepsPerLook / kUartStepsPerReceive;
-    now_ns = clock_source();
+    m.now_ns = m.clock ? m.clock() : monotonic_ns();
     for (Uart& u : m.uarts) {
         if (!u.attached) continue;
         if (full)
