@@ -211,15 +211,15 @@ void fossil_service_reset() {
 
 namespace int14_lines {
 
+// Reads ahead of the door's keys, so that a caller who hangs up behind a
+// paste is seen gone at once rather than after the door has read it all.
 bool input_waiting_look(Line& line, bool& looked) {
     static long long last_look = -1;
-    if (!line.has_buffered_input()) {
-        const long long now = line_clock_ms();
-        if (now != last_look) {
-            last_look = now;
-            looked = true;
-            line.poll_input();
-        }
+    const long long now = line_clock_ms();
+    if (now != last_look) {
+        last_look = now;
+        looked = true;
+        line.read_ahead(kLineReadAheadBytes);
     }
     return line.has_buffered_input();
 }

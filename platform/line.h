@@ -17,6 +17,9 @@
 #include "platform/charset.h"
 #include "platform/output_window.h"
 
+// Undelivered input a line holds for its driver: about 23 s at 115200 bps.
+inline constexpr std::size_t kLineReadAheadBytes = 256 * 1024;
+
 class Line {
   public:
     virtual ~Line() = default;
@@ -28,6 +31,13 @@ class Line {
     virtual bool has_buffered_input() const = 0;
     // Looks at the descriptor for new input now (one non-blocking read).
     virtual void poll_input() = 0;
+    // Reads what the descriptor holds now, keeping at most keep bytes
+    // buffered and dropping what comes beyond them, so that the end of the
+    // caller's stream is seen behind a backlog (the drivers' receive looks
+    // call it with kLineReadAheadBytes).
+    virtual void read_ahead(std::size_t /*keep*/) {
+        if (!has_buffered_input()) poll_input();
+    }
 
     // Queues bytes for the caller; nothing is lost while the carrier holds.
     virtual void write(const std::uint8_t* buf, std::size_t n) = 0;

@@ -182,6 +182,23 @@ std::size_t FdLine::read_input(std::size_t max) {
     return n;
 }
 
+// Up to kReadAheadChunks reads a call: a flood is taken at once (and its
+// end seen), while a call still costs little.
+void FdLine::read_ahead(std::size_t keep) {
+    constexpr int kReadAheadChunks = 16;
+    if (in_pos_ >= kReadChunk * kReadAheadChunks) {  // what was read goes, in large steps
+        in_.erase(0, in_pos_);
+        in_pos_ = 0;
+    }
+    for (int i = 0; i < kReadAheadChunks; ++i) {
+        const std::size_t had = in_.size() - in_pos_;
+        poll_input();
+        const std::size_t has = in_.size() - in_pos_;
+        if (has > keep) in_.resize(in_pos_ + keep);
+        if (has == had || gone_) return;
+    }
+}
+
 std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
     if (in_pos_ == in_.size()) poll_input();
     std::size_t k = 0;

@@ -48,6 +48,7 @@ class FdLine : public Line {
     std::size_t read(std::uint8_t* buf, std::size_t n) override;
     bool has_buffered_input() const override { return in_pos_ < in_.size(); }
     void poll_input() override;
+    void read_ahead(std::size_t keep) override;
     void write(const std::uint8_t* buf, std::size_t n) override;
     bool write_byte(std::uint8_t b) override;
     void flush() override;

@@ -8,8 +8,8 @@
 namespace {
 
 using Pic = pic_model::Chip;
-using pic_model::chips;
 using pic_model::lowest_bit;
+Pic* const chips = pic_model::the_pics.chips;
 
 void chip_command(Pic& p, std::uint8_t value) {
     if (value & 0x10) {  // ICW1: initialisation; the vector bases stay fixed
@@ -45,6 +45,8 @@ void chip_mask_write(Pic& p, std::uint8_t value) {
 
 }  // namespace
 
+pic_model::PicModel pic_model::the_pics;
+
 PicState pic_state(int chip) {
     return chips[chip & 1].s;
 }
@@ -68,6 +70,6 @@ void pic_port_out_general(std::uint16_t address, std::uint8_t value) {
 }
 
 void pic_reset() {
-    for (Pic& p : chips) p = Pic{};
+    for (Pic& p : pic_model::the_pics.chips) p = Pic{};
     pic_model::note_requests();
 }

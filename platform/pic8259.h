@@ -11,7 +11,8 @@
 // drops before the CPU takes them, as on the real part.
 //
 // The UARTs drive their IRQ lines and the bus asks for a request on every
-// port access, so those two calls are inline over the chips' state below.
+// port access, so those two calls are inline over the controllers' state:
+// one object (PicModel) owned by pic8259.cpp.
 
 #include <bit>
 #include <cassert>
@@ -30,14 +31,21 @@ struct Chip {
     bool read_isr = false;   // OCW3 chose the in-service register
     int init_words = 0;      // initialisation words still expected on the mask port
 };
-inline Chip chips[2];
-// Some unmasked request may wait: set by every new request, made exact by
-// every change of an IMR and every look for the IRQ to take, so that the
-// bus's test on each access is one load. An acknowledge leaves it as it
-// was: the bus looks again once the handler returns.
-inline bool requesting = false;
+struct PicModel {
+    Chip chips[2];
+    // Some unmasked request may wait: set by every new request, made exact
+    // by every change of an IMR and every look for the IRQ to take, so that
+    // the bus's test on each access is one load. An acknowledge leaves it as
+    // it was: the bus looks again once the handler returns.
+    bool requesting = false;
+};
+extern PicModel the_pics;
+inline PicModel& pics() {
+    return the_pics;
+}
 inline void note_requests() {
-    requesting = ((chips[0].s.irr & ~chips[0].s.imr) | (chips[1].s.irr & ~chips[1].s.imr)) != 0;
+    const Chip* c = pics().chips;
+    pics().requesting = ((c[0].s.irr & ~c[0].s.imr) | (c[1].s.irr & ~c[1].s.imr)) != 0;
 }
 }  // namespace pic_model
 
@@ -48,12 +56,12 @@ void pic_set_mask(int chip, std::uint8_t imr);
 // Sets the level of IRQ line 0-15 (the devices call this).
 inline void pic_set_irq_line(int irq, bool high) {
     if (irq < 0 || irq > 15) return;
-    pic_model::Chip& p = pic_model::chips[irq >> 3];
+    pic_model::Chip& p = pic_model::pics().chips[irq >> 3];
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
     if (high) {
         if ((p.lines & bit) == 0) {
             p.s.irr = static_cast<std::uint8_t>(p.s.irr | bit);
-            pic_model::requesting = true;
+            pic_model::pics().requesting = true;
         }
         p.lines = static_cast<std::uint8_t>(p.lines | bit);
     } else {
@@ -65,7 +73,7 @@ inline void pic_set_irq_line(int irq, bool high) {
 // Some unmasked request may wait on either controller (a cheap first test:
 // pic_pending_irq gives the answer).
 inline bool pic_any_request() {
-    return pic_model::requesting;
+    return pic_model::pics().requesting;
 }
 
 // The IRQ (0-15) the CPU would take now, or -1: the highest-priority
@@ -93,15 +101,15 @@ inline int chip_candidate(const Chip& p, std::uint8_t extra_requests) {
 inline int pic_pending_irq() {
     pic_model::note_requests();
     if (!pic_any_request()) return -1;
-    const int slave = pic_model::chip_candidate(pic_model::chips[1], 0);
+    const int slave = pic_model::chip_candidate(pic_model::pics().chips[1], 0);
     const auto cascade = static_cast<std::uint8_t>(slave >= 0 ? 1 << pic_model::kCascade : 0);
-    const int master = pic_model::chip_candidate(pic_model::chips[0], cascade);
+    const int master = pic_model::chip_candidate(pic_model::pics().chips[0], cascade);
     if (master < 0) return -1;
     if (master == pic_model::kCascade && slave >= 0) return 8 + slave;
     if (master == pic_model::kCascade) return -1;  // nothing on the slave line
     // Taken above everything in service on its chip.
-    assert(pic_model::lowest_bit(pic_model::chips[0].s.isr) < 0 ||
-           pic_model::lowest_bit(pic_model::chips[0].s.isr) > master);
+    assert(pic_model::lowest_bit(pic_model::pics().chips[0].s.isr) < 0 ||
+           pic_model::lowest_bit(pic_model::pics().chips[0].s.isr) > master);
     return master;
 }
 
@@ -110,16 +118,16 @@ inline int pic_pending_irq() {
 // only through the master's cascade input, itself not in service.
 inline std::uint8_t pic_acknowledge(int irq) {
     assert(irq >= 0 && irq <= 15);
-    pic_model::Chip& p = pic_model::chips[irq >> 3];
+    pic_model::Chip& p = pic_model::pics().chips[irq >> 3];
     const auto bit = static_cast<std::uint8_t>(1 << (irq & 7));
     assert((p.s.irr & bit) != 0);
     assert((p.s.isr & bit) == 0);
-    assert(irq < 8 || (pic_model::chips[0].s.isr & (1 << pic_model::kCascade)) == 0);
+    assert(irq < 8 || (pic_model::pics().chips[0].s.isr & (1 << pic_model::kCascade)) == 0);
     p.s.irr = static_cast<std::uint8_t>(p.s.irr & ~bit);
     p.s.isr = static_cast<std::uint8_t>(p.s.isr | bit);
     if (irq >= 8) {
-        pic_model::chips[0].s.isr =
-            static_cast<std::uint8_t>(pic_model::chips[0].s.isr | (1 << pic_model::kCascade));
+        PicState& master = pic_model::pics().chips[0].s;
+        master.isr = static_cast<std::uint8_t>(master.isr | (1 << pic_model::kCascade));
         return static_cast<std::uint8_t>(0x70 + (irq - 8));
     }
     return static_cast<std::uint8_t>(0x08 + irq);
@@ -132,7 +140,7 @@ void pic_port_out_general(std::uint16_t address, std::uint8_t value);
 // pic_port_out_general.
 inline void pic_port_out(std::uint16_t address, std::uint8_t value) {
     if ((address & 1) == 0 && value == 0x20) {
-        PicState& s = pic_model::chips[(address & 0x80) ? 1 : 0].s;
+        PicState& s = pic_model::pics().chips[(address & 0x80) ? 1 : 0].s;
         s.isr = static_cast<std::uint8_t>(s.isr & (s.isr - 1));  // the lowest bit set
         return;
     }

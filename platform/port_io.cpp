@@ -28,22 +28,25 @@ bool delivering = false;
 
 }  // namespace
 
+port_bus::Bus port_bus::the_bus;
+
 // Takes every pending IRQ the controllers let through, calling its handler
 // with interrupts disabled as the CPU does, and returning as an iret would.
 void port_bus::deliver() {
-    if (!interrupt_flag || delivering) return;
+    Bus& b = bus();
+    if (!b.interrupt_flag || delivering) return;
     delivering = true;
     for (int round = 0; round < kMaxDeliveries; ++round) {
         const int irq = pic_pending_irq();  // the UARTs keep their IRQ lines current
         if (irq < 0) break;
         const std::uint8_t vector = pic_acknowledge(irq);
-        interrupt_flag = false;
+        b.interrupt_flag = false;
         const InterruptHandler handler = vectors[vector];
         if (handler)
             handler();
         else
             bios_default_irq_handler();
-        interrupt_flag = true;
+        b.interrupt_flag = true;
     }
     delivering = false;
 }
@@ -78,6 +81,6 @@ void hw_reset() {
     uart_model_reset();
     pic_reset();
     vectors = default_vectors();
-    port_bus::interrupt_flag = true;
+    port_bus::bus().interrupt_flag = true;
     delivering = false;
 }

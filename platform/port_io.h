@@ -7,7 +7,9 @@
 // the interrupt flag is set, at sti, after a port access (one that raised an
 // IRQ line, or reached the controllers or no device) and at hw_idle, the
 // model moves bytes between lines and UARTs and calls the handler of each
-// pending, unmasked IRQ with the flag clear, restoring it afterwards.
+// pending, unmasked IRQ with the flag clear, restoring it afterwards. Every
+// port access is a step of the UART model (uart_model::step(), beside the
+// register code in platform/uart16550.h).
 
 #include <cstdint>
 
@@ -17,7 +19,14 @@
 using InterruptHandler = void (*)();
 
 namespace port_bus {
-inline bool interrupt_flag = true;
+// The CPU side of the bus, in one object owned by port_io.cpp.
+struct Bus {
+    bool interrupt_flag = true;
+};
+extern Bus the_bus;
+inline Bus& bus() {
+    return the_bus;
+}
 // Calls the handlers of the pending IRQs (the flag is set and some
 // unmasked request waits).
 void deliver();
@@ -26,46 +35,49 @@ inline bool is_pic(std::uint16_t address) {
     return (address & 0xFF7E) == 0x20;
 }
 inline void deliver_if_pending() {
-    if (interrupt_flag && pic_any_request()) deliver();
+    if (bus().interrupt_flag && pic_any_request()) deliver();
 }
 // After a UART register access: only a raised IRQ line can have made an
 // interrupt deliverable (lines that drop never do, and the controllers'
 // own changes come through their ports).
 inline void deliver_if_raised() {
-    if (!uart_model::irq_raised) [[likely]]
-        return;
-    uart_model::irq_raised = false;
-    deliver_if_pending();
+    if (uart_model_take_irq_raised()) [[unlikely]]
+        deliver_if_pending();
 }
 }  // namespace port_bus
 
 // A driver makes a dozen of these per byte it sends: inline, so that an
-// access costs one call into the device it reaches.
+// access costs one call into the device it reaches. Every access is a step
+// of the UART model: the UARTs' own accessors take it, and the controllers'
+// ports take it here (a driver polling IRR sees a request come).
 inline std::uint8_t port_in(std::uint16_t address) {
-    uart_model_tick();
-    const std::uint8_t value =
-        port_bus::is_pic(address) ? pic_port_in(address) : uart_model_in(address);
+    if (port_bus::is_pic(address)) {
+        uart_model::step();
+        const std::uint8_t value = pic_port_in(address);
+        port_bus::deliver_if_pending();
+        return value;
+    }
+    const std::uint8_t value = uart_model_in(address);
     port_bus::deliver_if_pending();
     return value;
 }
 
 inline void port_out(std::uint16_t address, std::uint8_t value) {
-    if (port_bus::is_pic(address))
+    if (port_bus::is_pic(address)) {
+        uart_model::step();
         pic_port_out(address, value);
-    else
+    } else
         uart_model_out(address, value);
     port_bus::deliver_if_pending();
 }
 
 // The same as port_in(base + offset) and port_out(base + offset, value),
 // for a driver that names a port's base and a register: at the base of an
-// attached UART the register is known where the call is made, and with it
-// whether the access is a step and whether it can raise an IRQ line.
+// attached UART the register is known where the call is made, and the bus
+// looks for an interrupt only when the access raised an IRQ line.
 [[gnu::always_inline]] inline std::uint8_t port_in_reg(std::uint16_t base, unsigned offset) {
     if (!uart_model_block_at(base, offset)) [[unlikely]]
         return port_in(static_cast<std::uint16_t>(base + offset));
-    if (!uart_model_read_steps(offset)) return uart_model_in_at(base, offset);
-    uart_model_tick();
     const std::uint8_t value = uart_model_in_at(base, offset);
     port_bus::deliver_if_raised();
     return value;
@@ -76,20 +88,20 @@ inline void port_out(std::uint16_t address, std::uint8_t value) {
     if (!uart_model_block_at(base, offset)) [[unlikely]]
         return port_out(static_cast<std::uint16_t>(base + offset), value);
     uart_model_out_at(base, offset, value);
-    if (uart_model_write_may_raise(offset)) port_bus::deliver_if_raised();
+    port_bus::deliver_if_raised();
 }
 
 // The CPU's interrupt flag.
 inline void cpu_cli() {
-    port_bus::interrupt_flag = false;
+    port_bus::bus().interrupt_flag = false;
 }
 inline void cpu_sti() {
-    port_bus::interrupt_flag = true;
-    uart_model_tick();
+    port_bus::bus().interrupt_flag = true;
+    uart_model::step();
     port_bus::deliver_if_pending();
 }
 inline bool cpu_interrupts_enabled() {
-    return port_bus::interrupt_flag;
+    return port_bus::bus().interrupt_flag;
 }
 
 // The 256 interrupt vectors. At start the hardware IRQ vectors (08h-0Fh,

@@ -6,26 +6,23 @@
 // Registers at base + 0..7: RBR/THR (DLL with DLAB), IER (DLM with DLAB),
 // IIR/FCR, LCR, MCR, LSR, MSR, SCR. Interrupts: line status (IIR 6) over
 // received data (4) over transmitter empty (2) over modem status (0); IIR 1
-// when none. The IRQ line is raised only while MCR OUT2 is set. Bytes
-// written to THR go straight to the line (THR and the shift register are
-// empty again at once): transmit is not paced. Receive is paced as on the
-// chip: each byte from the line becomes due one character time (10 bits at
-// 115200 / divisor; never slower than 115200 bps on a line that is not a
-// serial device) after the previous one was due, or when it arrived if that
-// is later. A due byte enters RBR once RBR is free (the UART itself loses
-// nothing); at each delivery point every due byte comes, one per RBR read,
-// each raising its interrupt; bytes not yet due wait in the line. MSR: DCD
-// and DSR from the line's carrier, CTS from its clear_to_send, with the
-// delta bits. LCR writes (after the divisor latch) set the line's speed and
-// framing.
+// when none. The IRQ line is raised only while MCR OUT2 is set. LCR writes
+// (after the divisor latch) set the line's speed and framing.
 //
-// Cost: a port access normally touches only the registers. The steps are
-// sti, the idle calls and the port reads (at a driver's known base and
-// register, only the reads a wait spins on: RBR, IIR, LSR and MSR, which a
-// look can change); every kUartStepsPerLook-th step, and every forced one,
-// reads the clock once and looks at the lines (input, carrier, CTS); a byte
-// sent re-reads that line's CTS. IRQ lines are driven only when a UART's
-// interrupt state changes.
+// The model is two files over one state object (UartModel, owned by
+// uart16550.cpp): this header and uart16550.cpp are the registers and the
+// interrupt logic a driver sees; uart16550_line.* is the line side (receive
+// pacing, delivery, carrier, transmit to the line), described there.
+//
+// Steps: every register access, read or write, at any address, is a step of
+// the model, and so are sti and the idle calls. Every kUartStepsPerReceive-th
+// step delivers the bytes the lines hold as they fall due (reading the clock
+// only when some line holds one), so a driver polling any register sees a
+// due byte and its interrupt within that many accesses; every
+// kUartStepsPerLook-th step, and every forced one, also reads the
+// descriptors (at most once a millisecond) and looks at the modem lines
+// (carrier, CTS). A byte sent re-reads that line's CTS. IRQ
+// lines are driven only when a UART's interrupt state changes.
 
 #include <array>
 #include <cstddef>
@@ -35,7 +32,11 @@
 
 class Line;
 
-// Steps between two looks at the clock and the lines.
+// Steps between two looks at the clock and the lines' input: how many
+// accesses late, at most, a due byte reaches a driver that polls.
+inline constexpr int kUartStepsPerReceive = 64;
+// Steps between two looks at the modem lines as well (a whole number of
+// the above).
 inline constexpr int kUartStepsPerLook = 1024;
 
 // The model's clock, in nanoseconds of a monotonic time line.
@@ -78,34 +79,27 @@ void uart_model_attach(int n, Line* line);
 // UART's line into a free RBR, updates MSR from the line and sets the IRQ
 // lines; force also reads the descriptors (else at most once a millisecond).
 void uart_model_step(bool force);
-// The same, with the count kept inline: what every step calls.
-extern int uart_steps_to_look;
 void uart_model_look(bool force);
-inline void uart_model_tick() {
-    if (--uart_steps_to_look <= 0) uart_model_look(false);
-}
 // Sets the IRQ lines from the UARTs' pending interrupts and OUT2.
 void uart_model_update_irqs();
 
 // The bus side of the four UARTs: whether an address is one of their
-// registers, and the register reads and writes.
+// registers.
 bool uart_model_claims(std::uint16_t address);
 
 // Power-on state, detached from the lines.
 void uart_model_reset();
 
-// A register read and write at any address (the bus's general path).
-std::uint8_t uart_model_in(std::uint16_t address);
-void uart_model_out(std::uint16_t address, std::uint8_t value);
-
-// The model's state and the register accesses, inline so that an access at
-// a driver's call site compiles to that register's own code: a driver makes
-// a dozen per byte it sends. Everything else is in uart16550.cpp.
+// The model's state, and the register accesses inline over it, so that an
+// access at a driver's call site compiles to that register's own code: a
+// driver makes a dozen per byte it sends.
 namespace uart_model {
 
 inline constexpr long long kNever = -(1LL << 62);
 inline constexpr std::array<std::uint16_t, kUartCount> kBases{0x3F8, 0x2F8, 0x3E8, 0x2E8};
 inline constexpr std::array<int, kUartCount> kIrqs{4, 3, 4, 3};
+// Blocks of eight addresses below 400h (the PC's I/O space).
+inline constexpr std::size_t kBlocks = 0x400 / 8;
 
 struct Uart {
     UartRegisters r;
@@ -127,21 +121,32 @@ struct Uart {
     std::uint8_t applied_lcr = 0;
 };
 
-constexpr std::array<Uart, kUartCount> power_on() {
-    std::array<Uart, kUartCount> u{};
-    for (std::size_t i = 0; i < u.size(); ++i) u[i].irq = kIrqs[i];
-    return u;
+// Everything the four UARTs hold, in one object owned by the model.
+struct UartModel {
+    std::array<Uart, kUartCount> uarts{};
+    std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
+    // The UART attached to its line that decodes each block (nullptr where
+    // none is): what every access looks up, so that the attach test costs
+    // nothing once a UART is attached.
+    std::array<Uart*, kBlocks> attached_at{};
+    // Some UART raised an IRQ line since the bus last looked for interrupts
+    // to deliver: only then can a register access have made one deliverable.
+    bool irq_raised = false;
+    int steps_to_look = 0;      // steps left before the next look at the input
+    int receives_to_look = 0;   // looks at the input left before the next full look
+    long long now_ns = 0;       // the clock at the last look
+    UartClock clock = nullptr;  // nullptr: the system's monotonic clock
+};
+
+extern UartModel the_model;
+inline UartModel& model() {
+    return the_model;
 }
 
-inline std::array<Uart, kUartCount> uarts = power_on();
-inline std::array<int, 16> asking{};  // per IRQ line, how many UARTs assert it
-
-// Blocks of eight addresses below 400h (the PC's I/O space).
-inline constexpr std::size_t kBlocks = 0x400 / 8;
-// The UART attached to its line that decodes each block (nullptr where none
-// is): what every access looks up, so that the attach test costs nothing
-// once a UART is attached.
-inline std::array<Uart*, kBlocks> attached_at{};
+// The one place that says which accesses are steps: all of them.
+[[gnu::always_inline]] inline void step() {
+    if (--model().steps_to_look <= 0) uart_model_look(false);
+}
 
 inline bool loopback(const Uart& u) {
     return (u.r.mcr & kMcrLoop) != 0;
@@ -183,17 +188,13 @@ inline void sync_status_sources(Uart& u) {
     set_source(u, kSrcModem, (u.r.msr & 0x0F) != 0);
 }
 
-// Some UART raised an IRQ line since the bus last looked for interrupts to
-// deliver: only then can a register access have made one deliverable.
-inline bool irq_raised = false;
-
 // Drives one IRQ line from every UART wired to it, after one of them
 // started or stopped asserting it: the line is high while any asserts it.
 inline void drive_irq(int irq, bool asserting) {
-    int& n = asking[static_cast<std::size_t>(irq)];
+    int& n = model().asking[static_cast<std::size_t>(irq)];
     if (asserting ? n++ == 0 : --n == 0) {
         pic_set_irq_line(irq, asserting);
-        if (asserting) irq_raised = true;
+        if (asserting) model().irq_raised = true;
     }
 }
 
@@ -304,27 +305,52 @@ inline void write_ier(Uart& u, std::uint8_t v) {
     }
 }
 
+inline Uart* attached_at(std::uint16_t address) {
+    return address < 0x400 ? model().attached_at[address >> 3] : nullptr;
+}
+
 }  // namespace uart_model
 
-// The reads that are steps of the model, and the writes that can raise an
-// IRQ line (THR, IER, MCR; DLL and DLM share the first two offsets).
-constexpr bool uart_model_read_steps(unsigned offset) {
-    return offset == kUartRbr || offset == kUartIir || offset == kUartLsr || offset == kUartMsr;
+// A register read and write at any address (the bus's general path): each
+// is a step.
+inline std::uint8_t uart_model_in(std::uint16_t address) {
+    uart_model::step();
+    uart_model::Uart* u = uart_model::attached_at(address);
+    if (!u) [[unlikely]]
+        return uart_model::first_in(address);
+    return uart_model::read_reg(*u, address & 7u);
 }
-constexpr bool uart_model_write_may_raise(unsigned offset) {
-    return offset == kUartRbr || offset == kUartIer || offset == kUartMcr;
+inline void uart_model_out(std::uint16_t address, std::uint8_t value) {
+    uart_model::step();
+    uart_model::Uart* u = uart_model::attached_at(address);
+    if (!u) [[unlikely]]
+        return uart_model::first_out(address, value);
+    uart_model::write_reg(*u, address & 7u, value);
 }
 
-// Register offset of a port at base: the same as uart_model_in(base +
-// offset), with the offset known where a UART's block starts at base.
+// The same as uart_model_in(base + offset) and uart_model_out, with the
+// offset known where a UART's block starts at base (uart_model_block_at):
+// the register's own code runs where the driver makes the access.
 inline bool uart_model_block_at(std::uint16_t base, unsigned offset) {
     // The start of a block of eight below 400h.
-    return offset < 8 && (base & 0xFC07) == 0 && uart_model::attached_at[base >> 3] != nullptr;
+    return offset < 8 && (base & 0xFC07) == 0 &&
+           uart_model::model().attached_at[base >> 3] != nullptr;
 }
 [[gnu::always_inline]] inline std::uint8_t uart_model_in_at(std::uint16_t base, unsigned offset) {
-    return uart_model::read_reg(*uart_model::attached_at[base >> 3], offset);
+    uart_model::step();
+    return uart_model::read_reg(*uart_model::model().attached_at[base >> 3], offset);
 }
 [[gnu::always_inline]] inline void uart_model_out_at(std::uint16_t base, unsigned offset,
                                                      std::uint8_t value) {
-    uart_model::write_reg(*uart_model::attached_at[base >> 3], offset, value);
+    uart_model::step();
+    uart_model::write_reg(*uart_model::model().attached_at[base >> 3], offset, value);
+}
+
+// Some UART raised an IRQ line since the last call (the bus then looks for
+// an interrupt to deliver).
+inline bool uart_model_take_irq_raised() {
+    if (!uart_model::model().irq_raised) [[likely]]
+        return false;
+    uart_model::model().irq_raised = false;
+    return true;
 }

@@ -7,6 +7,7 @@ loses only what its 2048-byte receive buffer cannot hold.
 """
 
 import re
+import threading
 
 import pytest
 
@@ -119,3 +120,29 @@ def test_bytes_typed_during_a_download_fill_the_buffer_once(tmp_path, cleanup, f
         assert not config.exists()
     caller.send("0")
     assert door.finish() == 0
+
+
+@pytest.mark.parametrize("ctl_lines", [(), ("FOSSIL",), ("DIGI",)], ids=["uart", "fossil", "digi"])
+def test_hang_up_behind_a_long_paste_ends_the_door_at_once(tmp_path, cleanup, ctl_lines):
+    """2 MiB of blanks (the menu ignores them without a word) would take the
+    paced line about 180 s to deliver; the caller hangs up as soon as they
+    are sent. A modem drops carrier at once whatever is in flight, so the
+    door ends with the carrier text long before the backlog could play out."""
+    port = free_tcp_port()
+    door = PtyDoor(
+        make_door_dir(tmp_path, ctl_lines), {"VESTRA_COM1": f"listen:127.0.0.1:{port},raw"}
+    )
+    caller = TelnetCaller.connect(port)
+    caller.telnet = False
+    cleanup += [door, caller]
+    assert caller.wait_for(MENU_END, door=door), caller.data
+    paste = b" " * (2 * 1024 * 1024)
+    sender = threading.Thread(target=caller.send, args=(paste,))
+    sender.start()
+    while sender.is_alive():
+        door.pump(0.05)
+    caller.close()
+    # A third of the time the paced backlog needs, and many times what the
+    # door should take: the bound says "not played out", not how fast.
+    assert door.finish(timeout=60) == 0
+    assert CARRIER_TEXT in door.text() or CARRIER_TEXT.encode() in door.raw

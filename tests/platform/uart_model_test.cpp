@@ -257,9 +257,9 @@ TEST_F(UartModel, InterruptDeliveredAtStiOnly) {
     EXPECT_EQ(pic_state(0).isr, 0);
 }
 
-// At a driver's known base and register the status reads are the model's
-// steps and IER reads are not; an access that raises an IRQ line has its
-// interrupt taken right after it.
+// At a driver's known base and register every access is a step, IER reads
+// included; an access that raises an IRQ line has its interrupt taken right
+// after it.
 TEST_F(UartModel, KnownRegisterAccessesStepAndDeliverWhatTheyRaise) {
     Recorder::reset();
     set_int_vector(0x0C, Recorder::handler);
@@ -270,9 +270,7 @@ TEST_F(UartModel, KnownRegisterAccessesStepAndDeliverWhatTheyRaise) {
     port_out_reg(kCom1, kUartIer, 0x01);
     line.push_input("a");
     uart_model_set_clock(UartTestClock::read);  // the next step looks
-    for (int i = 0; i < 2 * kUartStepsPerLook; ++i) port_in_reg(kCom1, kUartIer);
-    EXPECT_EQ(Recorder::entries, 1);  // the model has not looked
-    port_in_reg(kCom1, kUartLsr);
+    port_in_reg(kCom1, kUartIer);
     EXPECT_EQ(Recorder::entries, 2);
     EXPECT_EQ(Recorder::iirs.back(), 4);
     EXPECT_FALSE(line.has_buffered_input());
@@ -337,3 +335,60 @@ TEST_F(UartModel, RequestVanishesWhenTheLineDropsFirst) {
 }
 
 }  // namespace
+
+// A driver that polls its receive ring while it reads or writes one
+// register, at the port's base or by address, gets every byte as it falls
+// due: every access is a step, so the model looks within kUartStepsPerReceive
+// of them and the handler takes what came.
+struct RingHandler {
+    static inline std::string ring;
+    static void handler() {
+        while (port_in(kCom1 + kUartIir) == 4) ring.push_back(static_cast<char>(port_in(kCom1)));
+        port_out(0x20, 0x20);
+    }
+};
+
+TEST_F(UartModel, PollingAnyRegisterBringsEveryDueByte) {
+    struct Poll {
+        unsigned offset;
+        bool write;
+        std::uint8_t value;  // what a write puts there, harmless to the receiver
+    };
+    static constexpr Poll kPolls[] = {
+        {kUartRbr, true, 'w'},  {kUartIer, false, 0}, {kUartIer, true, 0x01}, {kUartIir, false, 0},
+        {kUartIir, true, 0},    {kUartLcr, false, 0}, {kUartLcr, true, 0x03}, {kUartMcr, false, 0},
+        {kUartMcr, true, 0x0B}, {kUartLsr, false, 0}, {kUartLsr, true, 0},    {kUartMsr, false, 0},
+        {kUartMsr, true, 0},    {kUartScr, false, 0}, {kUartScr, true, 0x55},
+    };
+    const std::string sent = "every byte that falls due reaches the ring";
+    constexpr int kSpinsPerChar = 8;
+    const int bound = static_cast<int>(sent.size()) * kSpinsPerChar + 2 * kUartStepsPerReceive;
+    for (const bool at_base : {true, false}) {
+        for (const Poll& poll : kPolls) {
+            SCOPED_TRACE(testing::Message()
+                         << "offset " << poll.offset << (poll.write ? " write" : " read")
+                         << (at_base ? " at the base" : " by address"));
+            hw_reset();
+            uart_model_attach(1, &line);
+            set_int_vector(0x0C, RingHandler::handler);
+            pic_set_mask(0, 0xEF);
+            set(kUartLcr, 0x03);
+            set(kUartIer, 0x01);
+            set(kUartMcr, 0x0B);
+            RingHandler::ring.clear();
+            line.push_input(sent);
+            const auto address = static_cast<std::uint16_t>(kCom1 + poll.offset);
+            int spins = 0;
+            for (; spins < bound && RingHandler::ring.size() < sent.size(); ++spins) {
+                UartTestClock::advance(kCharNs115200 / kSpinsPerChar);
+                if (poll.write && at_base) port_out_reg(kCom1, poll.offset, poll.value);
+                if (poll.write && !at_base) port_out(address, poll.value);
+                if (!poll.write && at_base) port_in_reg(kCom1, poll.offset);
+                if (!poll.write && !at_base) port_in(address);
+            }
+            EXPECT_EQ(RingHandler::ring, sent);
+            EXPECT_FALSE(line.has_buffered_input());
+            line.take_output();
+        }
+    }
+}
