@@ -192,7 +192,7 @@ void FdLine::read_ahead(std::size_t keep) {
     }
     for (int i = 0; i < kReadAheadChunks; ++i) {
         const std::size_t had = in_.size() - in_pos_;
-        poll_input();
+        read_input(kReadChunk);
         const std::size_t has = in_.size() - in_pos_;
         if (has > keep) in_.resize(in_pos_ + keep);
         if (has == had || gone_) return;

@@ -13,7 +13,7 @@ from harness import Session
 from test_remote import SPEEDPROBE, make_door_dir
 
 TYPO_CTL = ["BBSTPYE DOOR32", "LOGFILE door.log", "MAXTIME 30", "IDLETIME 300",
-            "ATTACH ON", "ATTACHDIR /tmp", "  ;MAXTIME 10", "BBSTYPE\tDOORSYS", "STATUS ON"]
+            "ATTACH ON", "ATTACHDIR attach", "  ;MAXTIME 10", "BBSTYPE\tDOORSYS", "STATUS ON"]
 WARNINGS = [
     "WIREKIN.CTL line 1: unknown keyword BBSTPYE, line ignored",
     "WIREKIN.CTL line 7: unknown keyword ;MAXTIME, line ignored",
@@ -27,7 +27,8 @@ def write_ctl(path, lines):
 
 def run(cwd, *args, console="none"):
     env = dict(os.environ, WIREKIN_CONSOLE=console)
-    return subprocess.run([SPEEDPROBE, *args], cwd=str(cwd), env=env, stdin=subprocess.DEVNULL,
+    # Keys from an empty pipe: the plain console has a keyboard that ends at once.
+    return subprocess.run([SPEEDPROBE, *args], cwd=str(cwd), env=env, input=b"",
                           capture_output=True, timeout=30)
 
 

@@ -233,6 +233,7 @@ TEST(LineSocketPair, Utf8WindowTakesGlyphsAndLeavesClearsToTheTranslation) {
         for (const bool bytewise : {false, true}) {
             int sv[2];
             ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+            fd_inherited_add(sv[0]);  // as a board hands it over
             auto line = open_ok("fd:" + std::to_string(sv[0]) + suffix);
             ASSERT_TRUE(line);
             if (bytewise) {
@@ -264,6 +265,7 @@ TEST(LineSocketPair, Utf8WindowCountsBytesPutAsAPlainOneDoes) {
     for (const bool utf8 : {false, true}) {
         int sv[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        fd_inherited_add(sv[0]);  // as a board hands it over
         auto line = open_ok("fd:" + std::to_string(sv[0]) + (utf8 ? ",raw,utf8" : ",raw"));
         ASSERT_TRUE(line);
         line->write_byte('a');
