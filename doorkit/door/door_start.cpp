@@ -203,6 +203,9 @@ bool door_check_mode() {
 }
 
 void door_start(std::string_view control_file_name) {
+    // A headless console (a caller on standard input and output) takes no
+    // signals itself: the door takes them before it writes its first file.
+    con_take_signals();
     start_console_and_state();
     ctl_read(control_file_name);
     configure_caller();
