@@ -145,11 +145,18 @@ void on_resize(int) {
 }
 
 // SA_RESTART keeps other code's reads going; the console's waits watch the
-// wake-up pipe, so they never miss a signal.
+// wake-up pipe, so they never miss a signal. The handlers of Break and the
+// termination signals hold the others back while they run, so that of two
+// signals the one taken first is also the one that is first.
 void install(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
+    if (handler == on_ending_signal) {
+        for (const SignalRule& rule : kSignalTable)
+            if (rule.action == SignalAction::kBreak || rule.action == SignalAction::kTerminate)
+                sigaddset(&sa.sa_mask, rule.sig);
+    }
     sa.sa_flags = SA_RESTART;
     ::sigaction(sig, &sa, nullptr);
 }
