@@ -78,10 +78,6 @@ int con_sig_forced_end_code() {
     return g_end_code.load();
 }
 
-bool con_sig_ending_under_way() {
-    return g_ending.load() != 0 && !con_signal_pending();
-}
-
 bool con_sig_break_pending() {
     return g_break.load() != 0;
 }
