@@ -12,6 +12,7 @@ that signal."""
 
 import os
 import pty
+import resource
 import signal
 import socket
 import subprocess
@@ -22,10 +23,20 @@ import time
 import pytest
 
 from harness import Session, program
-from test_remote import MENU_END, PtyDoor, TelnetCaller, free_tcp_port, make_door_dir
+from test_remote import (MENU_END, FileCaller, PtyDoor, TelnetCaller, free_tcp_port,
+                         make_door_dir, stdio_door)
 from test_stalled_caller import Door, write_display
 
 FOLD_S = 3  # termination signals this soon after the first join its ending
+
+
+@pytest.fixture(autouse=True)
+def no_core_dumps():
+    """The crash signals end the programs with a core dump; none is written."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, hard))
+    yield
+    resource.setrlimit(resource.RLIMIT_CORE, (soft, hard))
 
 
 def remote_door(path, ctl_lines=()):
@@ -185,8 +196,7 @@ def signal_id(sig):
 @pytest.mark.parametrize("sig", RESTORE_AND_END, ids=signal_id)
 def test_a_signal_that_ends_the_door_gives_the_sysops_terminal_back(tmp_path, sig):
     make_door_dir(tmp_path, port="COM0:")
-    with Session(["/bin/sh", "-c", 'ulimit -c 0; exec "$0"', program("speedprobe")],
-                 cwd=tmp_path) as s:
+    with Session([program("speedprobe")], cwd=tmp_path) as s:
         s.wait_for_text("(0) Quit", timeout=15)
         s.kill(sig)
         assert s.wait_exit(timeout=10) == 128 + sig
@@ -199,20 +209,10 @@ def test_a_signal_that_ends_the_door_gives_the_callers_terminal_back(tmp_path, s
     line puts in raw mode."""
     make_door_dir(tmp_path)
     master, slave = pty.openpty()
-    env = dict(os.environ, TERM="xterm-256color", VESTRA_COM1="stdio")
-    proc = subprocess.Popen([program("speedprobe")], cwd=tmp_path, env=env, stdin=slave,
-                            stdout=slave, stderr=subprocess.DEVNULL, start_new_session=True,
-                            preexec_fn=lambda: __import__("resource").setrlimit(
-                                __import__("resource").RLIMIT_CORE, (0, 0)))
+    proc = stdio_door(tmp_path, slave, controlling=False)
+    caller = FileCaller(master, pty_master=True)
     try:
-        seen = b""
-        end = time.monotonic() + 15
-        while MENU_END not in seen:
-            assert time.monotonic() < end, seen[-300:]
-            try:
-                seen += os.read(master, 65536)
-            except OSError:
-                time.sleep(0.02)
+        assert caller.wait_for(MENU_END), caller.data
         assert not termios.tcgetattr(slave)[3] & termios.ICANON  # raw while the door runs
         proc.send_signal(sig)
         assert proc.wait(timeout=10) == -sig
@@ -222,14 +222,14 @@ def test_a_signal_that_ends_the_door_gives_the_callers_terminal_back(tmp_path, s
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-        os.close(master)
+        caller.close()
         os.close(slave)
 
 
 @pytest.mark.parametrize("sig", RESTORE_AND_END, ids=signal_id)
 def test_a_signal_that_ends_the_program_removes_its_temporaries(tmp_path, sig):
-    with Session(["/bin/sh", "-c", 'ulimit -c 0; exec "$0" replace', program("con_demo")],
-                 cwd=tmp_path, env={"WIREKIN_NAMED_TEMPS": "1"}) as s:
+    with Session([program("con_demo"), "replace"], cwd=tmp_path,
+                 env={"WIREKIN_NAMED_TEMPS": "1"}) as s:
         s.wait_for_text("Waiting")
         assert len(os.listdir(tmp_path)) == 1
         s.kill(sig)
