@@ -38,8 +38,8 @@ struct SignalRule {
 constexpr SignalRule kSignalTable[] = {
     {SIGINT, SignalAction::kBreak},
     {SIGTERM, SignalAction::kTerminate},
-    {SIGHUP,
-     SignalAction::kTerminate},  // a stdio line's caller hanging up: see con_watch_hangup_signal
+    // On a stdio line SIGHUP is the caller's hang-up instead: con_watch_hangup_signal.
+    {SIGHUP, SignalAction::kTerminate},
     {SIGQUIT, SignalAction::kTerminate},
     {SIGUSR1, SignalAction::kTerminate},
     {SIGUSR2, SignalAction::kTerminate},
