@@ -189,18 +189,22 @@ void (*handler_for(SignalAction action))(int) {
 }
 
 // The rows every start-up takes (the terminal back end adds Ctrl+Z, resume
-// and resize). With `take_all` (the terminal and plain back ends) Break, the
-// termination signals and the faults are taken whatever they were; all else,
-// and everything for a headless console, only from its default, so that a
-// handler someone else set stays theirs and an inherited ignore stays one.
+// and resize). The faults are always taken, so that a crash gives a line's
+// terminal back even where a sanitizer set its own handler first. With
+// `take_all` (the terminal and plain back ends) Break and the termination
+// signals are taken whatever they were too; all else, and those for a
+// headless console, only from its default, so that a handler someone else
+// set stays theirs and an inherited ignore stays one.
 void take_table(bool take_all) {
     con_wake_setup();
     for (const SignalRule& rule : kSignalTable) {
         const SignalAction a = rule.action;
-        const bool always =
-            a == SignalAction::kBreak || a == SignalAction::kTerminate || a == SignalAction::kFault;
-        if (!always && a != SignalAction::kRestoreAndEnd && a != SignalAction::kIgnore) continue;
-        if ((take_all && always) || at_default(rule.sig)) install(rule.sig, handler_for(a));
+        const bool ending = a == SignalAction::kBreak || a == SignalAction::kTerminate;
+        if (!ending && a != SignalAction::kFault && a != SignalAction::kRestoreAndEnd &&
+            a != SignalAction::kIgnore)
+            continue;
+        if (a == SignalAction::kFault || (take_all && ending) || at_default(rule.sig))
+            install(rule.sig, handler_for(a));
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         if (at_default(sig)) install(sig, on_restore_and_end);

@@ -4,8 +4,9 @@ program gives the terminals back.
 Two signals back to back (a service manager's stop with SIGHUP after
 SIGTERM, a hang-up seen twice, Ctrl+C on top of a stop) end the door once,
 by the first: one end line in the log, the terminal's modes as they were.
-A door whose ending is stuck (its drain to a caller who takes a trickle)
-still ends on a signal sent more than 3 s after the first. Every other
+A door whose ending is stuck (an exit procedure that never returns) goes
+on through a signal within 3 s of the first and ends, by the first, on one
+sent later. Every other
 catchable signal whose default ends the process restores the console's and
 the line's terminal modes, removes the temporaries and ends the program by
 that signal."""
@@ -14,18 +15,14 @@ import os
 import pty
 import resource
 import signal
-import socket
-import subprocess
 import termios
-import threading
 import time
 
 import pytest
 
 from harness import Session, program
-from test_remote import (MENU_END, FileCaller, PtyDoor, TelnetCaller, free_tcp_port,
-                         make_door_dir, stdio_door)
-from test_stalled_caller import Door, write_display
+from test_remote import MENU_END, FileCaller, free_tcp_port, make_door_dir, stdio_door
+from test_stalled_caller import Door
 
 FOLD_S = 3  # termination signals this soon after the first join its ending
 
@@ -91,89 +88,27 @@ def test_two_signals_back_to_back_end_the_door_once_by_the_first(tmp_path, first
     assert f" end signal {int(first)}, exit code {128 + first}," in ends[0], ends[0]
 
 
-class Trickle:
-    """A caller who takes a little of the door's output every second, from a
-    thread: the output keeps moving, so the drain at the door's end goes on
-    (it gives up only once the caller has taken nothing for 3 s)."""
-
-    def __init__(self, sock, chunk=2048, every_s=1.0):
-        self.sock, self.chunk, self.every_s = sock, chunk, every_s
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def _run(self):
-        self.sock.setblocking(False)
-        while not self.stop.is_set():
-            try:
-                if not self.sock.recv(self.chunk):
-                    return
-            except BlockingIOError:
-                pass
-            except OSError:
-                return
-            self.stop.wait(self.every_s)
-
-    def close(self):
-        self.stop.set()
-        self.thread.join(5)
-
-
-def test_a_door_stuck_in_its_ending_ends_on_a_signal_after_three_seconds(tmp_path):
-    """The caller's line is a socket handed over as descriptor 3, with small
-    buffers, so that what the door has queued (its line's 16 KiB and the
-    driver's ring) leaves only at the caller's pace. A long display is under
-    way when SIGTERM comes: the ending drains for longer than 3 s, and a
-    second SIGTERM then ends the door at once, with the terminal restored."""
-    make_door_dir(tmp_path)
-    write_display(tmp_path)
-    ours, theirs = socket.socketpair()
-    theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
-    ours.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-    door = PtyDoor(tmp_path, {"VESTRA_COM1": "fd:3"}, fd3=theirs.fileno())
-    theirs.close()
-    caller = TelnetCaller(ours, telnet=False)
-    trickle = None
-    try:
-        assert door.wait_for("(0) Quit", timeout=20), door.text()
-        to_the_display(door, caller)
-        trickle = Trickle(ours)
-        os.kill(door_pid(door), signal.SIGTERM)
-        with pytest.raises(subprocess.TimeoutExpired):
-            door.proc.wait(timeout=FOLD_S + 0.5)  # still draining, well past the fold
-        os.kill(door_pid(door), signal.SIGTERM)
-        assert door.finish(timeout=10) == 128 + signal.SIGTERM
-        assert door.terminal_restored(), door.raw[-400:]
-    finally:
-        if trickle:
-            trickle.close()
-        door.close()
-        ours.close()
-
-
-def to_the_display(door, caller):
-    """Speed 9 from the caller, the sysop's two numbers, and the first 100 KB
-    of DISPLAY.DAT read; then the caller reads nothing."""
-    caller.send("9")
-    assert door.wait_for("How big of file", timeout=20), door.text()
-    door.type("20\r")
-    assert door.wait_for("what do you want to use", timeout=20), door.text()
-    door.type("1\r")
-    got = 0
-    end = time.monotonic() + 20
-    while got < 100_000:
-        assert time.monotonic() < end, got
-        try:
-            got += len(caller.sock.recv(65536))
-        except socket.timeout:
-            pass
-        door.pump(0)
-
-
-def door_pid(door):
-    """speedprobe itself, the child of PtyDoor's shell."""
-    with open(f"/proc/{door.proc.pid}/task/{door.proc.pid}/children") as f:
-        return int(f.read().split()[0])
+def test_a_door_stuck_in_its_ending_ends_on_a_signal_sent_more_than_three_seconds_later(
+        tmp_path):
+    """status_door's h adds an exit procedure that never returns. SIGTERM
+    starts the ending, which hangs there; a SIGHUP within 3 s is folded into
+    it, and a SIGQUIT sent later ends the door at once from its handler, by
+    the first signal, with the terminal restored."""
+    make_door_dir(tmp_path, port="COM0:")
+    with Session([program("status_door")], cwd=tmp_path) as s:
+        s.wait_for_text("Status door for", timeout=15)
+        s.send("h")
+        s.wait_for_text("Key 104 local")
+        s.kill(signal.SIGTERM)
+        s.wait_for_text("Hanging at exit")
+        s.kill(signal.SIGHUP)  # folded: the ending goes on
+        # "Hanging at exit" is drawn after the first signal's handler ran, so
+        # from here the door's own clock is past the first signal too.
+        time.sleep(FOLD_S + 0.2)
+        assert s.child.isalive()
+        s.kill(signal.SIGQUIT)  # late: ends the door, with the first signal's status
+        assert s.wait_exit() == 128 + signal.SIGTERM
+        assert s.stty_before == s.stty_after
 
 
 def restore_and_end_signals():
