@@ -12,16 +12,15 @@ the line's terminal modes, removes the temporaries and ends the program by
 that signal."""
 
 import os
-import pty
 import resource
 import signal
-import termios
 import time
 
 import pytest
 
 from harness import Session, program
-from test_remote import MENU_END, FileCaller, free_tcp_port, make_door_dir, stdio_door
+import test_remote
+from test_remote import free_tcp_port, make_door_dir
 from test_stalled_caller import Door
 
 FOLD_S = 3  # termination signals this soon after the first join its ending
@@ -141,24 +140,8 @@ def test_a_signal_that_ends_the_door_gives_the_sysops_terminal_back(tmp_path, si
 @pytest.mark.parametrize("sig", RESTORE_AND_END, ids=signal_id)
 def test_a_signal_that_ends_the_door_gives_the_callers_terminal_back(tmp_path, sig):
     """A caller on the door's standard input and output, a terminal that the
-    line puts in raw mode."""
-    make_door_dir(tmp_path)
-    master, slave = pty.openpty()
-    proc = stdio_door(tmp_path, slave, controlling=False)
-    caller = FileCaller(master, pty_master=True)
-    try:
-        assert caller.wait_for(MENU_END), caller.data
-        assert not termios.tcgetattr(slave)[3] & termios.ICANON  # raw while the door runs
-        proc.send_signal(sig)
-        assert proc.wait(timeout=10) == -sig
-        lflag = termios.tcgetattr(slave)[3]
-        assert lflag & termios.ICANON and lflag & termios.ECHO
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        caller.close()
-        os.close(slave)
+    line puts in raw mode: the same check as for the termination signals."""
+    test_remote.test_stdio_terminal_is_restored_when_the_door_is_terminated(tmp_path, sig)
 
 
 @pytest.mark.parametrize("sig", RESTORE_AND_END, ids=signal_id)
