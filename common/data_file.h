@@ -32,7 +32,10 @@ class DataReader {
 std::string dos_read_whole_file(std::string_view dos_name,
                                 DataReader::Mode mode = DataReader::Mode::kRead);
 
-// Opens a DOS name for appending whole lines (O_APPEND), made with mode 0644
-// when missing; none on failure, with host_error the errno that tells why
-// (ENOENT when the name does not resolve).
+// Opens a DOS name for appending whole lines (O_APPEND), never waiting
+// (O_NONBLOCK): a regular file, made with mode 0644 when missing, or a FIFO
+// that a process reads. None on failure, with host_error the errno that tells
+// why (ENOENT when the name does not resolve, ENXIO for a FIFO that nobody
+// reads) or kNotALogFile for anything else (a directory, a device).
+inline constexpr int kNotALogFile = -1;
 UniqueFd dos_open_append(std::string_view dos_name, int& host_error);

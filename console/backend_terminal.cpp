@@ -63,24 +63,14 @@ void restore_modes() {
 void on_stop() {
     const int saved_errno = errno;
     if (!g_raw_on) {  // the terminal is no longer ours: just stop
-        std::signal(SIGTSTP, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGTSTP);
-        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        ::raise(SIGTSTP);
+        con_signal_default_action(SIGTSTP);
         con_reinstall_stop_handler();
         errno = saved_errno;
         return;
     }
     restore_modes();
     write_all(g_stop_seq, g_stop_len);
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);
+    con_signal_default_action(SIGTSTP);
     con_reinstall_stop_handler();
     if (g_raw_on) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_raw);
     g_repaint = 1;
@@ -119,7 +109,7 @@ class TerminalBackend final : public ConBackendOps {
         std::atomic_signal_fence(std::memory_order_seq_cst);  // the modes before the flag
         g_raw_on = 1;
         query_size();
-        g_emergency_restore = restore_modes;
+        con_add_signal_restore(restore_modes);
         con_install_terminal_signals(on_stop, on_resume, on_resize);
         return true;
     }
@@ -167,7 +157,6 @@ class TerminalBackend final : public ConBackendOps {
         }
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
         g_raw_on = 0;
-        g_emergency_restore = nullptr;
     }
 
     void shutdown() override {
@@ -180,7 +169,6 @@ class TerminalBackend final : public ConBackendOps {
         }
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
         g_raw_on = 0;
-        g_emergency_restore = nullptr;
     }
 
   private:

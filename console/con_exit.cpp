@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,9 +16,18 @@ std::vector<ConExitProc> g_exit_procs;
 bool g_in_at_exit = false;
 bool g_shut_down = false;
 
+// A termination signal that came before an ending and was not acted on yet
+// is the ending: it came first.
+void end_by_pending_signal() {
+    const int sig = con_sig_term_pending();
+    if (sig != 0) con_terminate_by_signal(sig);
+}
+
 // A program that returns from main ends here: its exit procedures still run.
 void at_exit() {
     g_in_at_exit = true;
+    end_by_pending_signal();
+    con_sig_ending_begins(0, -1);
     con_run_exit_procs();
     con_shut_down();
 }
@@ -64,7 +72,8 @@ void con_clear_exit_procs() {
 }
 
 void con_exit(int code) {
-    g_break_flag = 0;
+    end_by_pending_signal();
+    con_sig_ending_begins(0, code);
     g_exit_code = code;
     con_run_exit_procs();
     con_shut_down();
@@ -72,15 +81,11 @@ void con_exit(int code) {
     std::exit(code);
 }
 
-void con_request_break() {
-    g_break_flag = 1;
-}
-
 void con_check_break() {
     static bool breaking = false;
-    if (!g_break_flag || breaking || g_terminating) return;
+    if (!con_sig_break_pending() || breaking) return;
     breaking = true;
-    g_break_flag = 0;
+    con_sig_ending_begins(0, 255);
     g_keys.clear();
     g_backend->discard_input();
     con_write("^C\r\n");
@@ -88,17 +93,13 @@ void con_check_break() {
 }
 
 // The signal's own ending skips atexit, so replacement files not yet
-// committed are removed here. From here on a second termination signal ends
-// the program in its handler.
+// committed are removed here. Other termination signals now join this
+// ending; only one more than 3 s after the first ends it from its handler.
 void con_terminate_by_signal(int sig) {
-    g_terminating = sig;
-    g_term_signal = 0;
-    g_break_flag = 0;
+    con_sig_ending_begins(sig, 128 + sig);
     file_cleanup_run();
     g_exit_code = 128 + sig;
     con_run_exit_procs();
     con_shut_down();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    ::_exit(128 + sig);
+    con_end_by_signal(sig);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // State shared by the console's own files: the cell model, the key queue,
-// the signal flags and the back end that shows the model. Not for callers
+// the signal state and the back end that shows the model. Not for callers
 // outside console/.
 
 #include <poll.h>
@@ -119,11 +119,29 @@ class KeyQueue {
 };
 extern KeyQueue g_keys;
 
-// Flags set by signal handlers and acted on by the next console operation.
-extern volatile std::sig_atomic_t g_break_flag;
-extern volatile std::sig_atomic_t g_term_signal;
-// The termination signal whose ending is under way (exit procedures running).
-extern volatile std::sig_atomic_t g_terminating;
+// What the signal handlers leave for the program (console/con_signal_state.cpp);
+// every call is async-signal-safe.
+bool con_sig_break_pending();
+int con_sig_term_pending();  // the termination signal to act on, 0 if none
+// A Break or termination signal has come: the first of an ending, one folded
+// into it (within 3 s of its start), or one that must force the end now.
+enum class ConEndingSignal { kFirst, kFolded, kForce };
+ConEndingSignal con_sig_ending_signal(int sig);
+// The program's ending begins (sig: the termination signal that ends it, or
+// 0 with the exit code): the flags are cleared and from now on every Break or
+// termination signal joins this ending or forces it.
+void con_sig_ending_begins(int sig, int code);
+// How a forced end ends: by this signal (0: none), or else with this code
+// (-1: unknown, by the forcing signal).
+int con_sig_forced_end_signal();
+int con_sig_forced_end_code();
+void con_sig_set_hangup();
+void con_sig_reset_for_tests();
+// The signal's default action from inside a handler (reset, unblock, raise);
+// returns only when that action does not end the process (a stop).
+void con_signal_default_action(int sig);
+// The ending by a signal: its default action, which ends the process.
+[[noreturn]] void con_end_by_signal(int sig);
 
 // The wake-up pipe of the waits (made before the handlers are installed).
 void con_wake_setup();
@@ -178,6 +196,4 @@ void con_clear_exit_procs();
 // Shows the last frame and restores the host, once.
 void con_shut_down();
 void con_register_at_exit();
-// Puts the terminal's modes back from inside a signal handler (terminal only).
-extern void (*volatile g_emergency_restore)();
 void con_reinstall_stop_handler();

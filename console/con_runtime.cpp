@@ -15,8 +15,6 @@
 ConBackendOps* g_backend = con_headless_backend();
 void (*g_char_sink)(std::uint8_t c) = nullptr;
 KeyQueue g_keys;
-volatile std::sig_atomic_t g_break_flag = 0;
-volatile std::sig_atomic_t g_term_signal = 0;
 
 namespace {
 
@@ -65,12 +63,7 @@ void con_init() {
 
 void con_enter() {
     if (!g_started) con_init();
-    if (g_break_flag) con_check_break();
-    if (g_term_signal) con_terminate_by_signal(g_term_signal);
-}
-
-bool con_signal_pending() {
-    return g_break_flag != 0 || g_term_signal != 0;
+    con_act_on_signals();
 }
 
 ConBackend con_backend() {
@@ -100,7 +93,7 @@ void con_reset_for_tests() {
     if (!g_started) con_init();
     model_reset();
     g_keys.clear();
-    g_break_flag = 0;
+    con_sig_reset_for_tests();
     con_line_reset();
     con_clear_exit_procs();
     con_set_wait_hook(nullptr);
@@ -117,7 +110,7 @@ namespace {
 // Shows the report where the program was writing, then ends the program the
 // way every other ending does, repeating the report once the terminal is back.
 void runtime_error_sink(int code, const std::string& report) {
-    g_break_flag = 0;
+    con_sig_ending_begins(0, code);
     if (g_con.x != g_con.left) con_write("\r\n");
     con_write_line(report);
     g_exit_code = code;

@@ -14,8 +14,6 @@
 
 #include "console/con_internal.h"
 
-volatile std::sig_atomic_t g_terminating = 0;
-
 namespace {
 
 // The pipe lives as long as the process and is never closed: a signal
@@ -88,12 +86,9 @@ void con_wake_from_signal() {
 }
 
 void con_act_on_signals() {
-    if (g_break_flag) con_check_break();
-    if (g_term_signal) con_terminate_by_signal(g_term_signal);
-}
-
-int con_termination_signal() {
-    return g_terminating ? static_cast<int>(g_terminating) : static_cast<int>(g_term_signal);
+    if (con_sig_break_pending()) con_check_break();
+    const int sig = con_sig_term_pending();
+    if (sig != 0) con_terminate_by_signal(sig);
 }
 
 void con_set_sleep(ConSleepFn sleep) {

@@ -122,9 +122,15 @@ void con_act_on_signals();
 // a headless console too (a door whose caller is on standard input and
 // output); signals someone else already handles stay theirs.
 void con_take_signals();
-// An async-signal-safe restore (terminal modes of a line) that a second
-// termination signal and the faults run before the program ends.
+// An async-signal-safe restore (terminal modes of a line) that every ending
+// from inside a signal handler runs first: a termination signal that forces
+// a hung ending, a crash, and every other signal whose default ends the
+// process (console/con_signals.cpp has the table of what each signal does).
 void con_add_signal_restore(void (*restore)());
+// SIGHUP becomes the caller's hang-up (a line on standard input and output):
+// it sets a flag and wakes the waits, and no longer ends the program.
+void con_watch_hangup_signal();
+bool con_hangup_signalled();
 // For a signal handler: wakes the waits (write() on the wake-up pipe).
 void con_wake_from_signal();
 
@@ -150,7 +156,7 @@ int con_exit_code();
 // Break: Ctrl+C sets the flag; the next console operation (or this call)
 // discards waiting keys, writes ^C and a line end, and ends with exit code 255.
 void con_check_break();
-void con_request_break();  // what the Ctrl+C handler calls (also plain end of input)
+void con_request_break();  // Break without Ctrl+C (plain end of input); joins an ending under way
 
 // True when Break or a termination signal has come and not yet been acted on
 // (con_act_on_signals acts on it).

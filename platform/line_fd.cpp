@@ -22,13 +22,6 @@ namespace {
 constexpr std::size_t kReadChunk = 4096;
 constexpr long long kCheckEveryMs = 1;  // modem-line and hang-up checks
 
-volatile std::sig_atomic_t g_sighup = 0;
-
-void on_sighup(int) {
-    g_sighup = 1;
-    con_wake_from_signal();
-}
-
 // Terminals in raw mode with the modes they had, for a signal that ends the
 // program before its exit procedures could restore them. A slot's modes are
 // complete before its descriptor is published.
@@ -93,8 +86,7 @@ FdLine::FdLine(const FdLineSetup& setup) : setup_(setup) {
         owned_in_.reset(setup_.in_fd);
         if (setup_.out_fd != setup_.in_fd) owned_out_.reset(setup_.out_fd);
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    if (setup_.watch_sighup) std::signal(SIGHUP, on_sighup);
+    if (setup_.watch_sighup) con_watch_hangup_signal();
     // A console without a terminal of its own (a caller on standard input
     // and output) takes the signals now, so that they end the door through
     // its exit procedures with the lines restored.
@@ -207,7 +199,7 @@ std::size_t FdLine::read(std::uint8_t* buf, std::size_t n) {
 }
 
 bool FdLine::hung_up_by_signal() const {
-    return setup_.watch_sighup && g_sighup;
+    return setup_.watch_sighup && con_hangup_signalled();
 }
 
 bool FdLine::check_modem_lines() {

@@ -19,6 +19,7 @@ namespace {
 UniqueFd g_log;
 std::string g_reason;
 std::string g_deferred;  // the open failure, for after the terminal is restored
+bool g_kept_closed = false;
 
 void print_deferred() {
     if (!g_deferred.empty()) std::fprintf(stderr, "%s\n", g_deferred.c_str());
@@ -37,6 +38,9 @@ void report_open_failure(const std::string& message) {
 }
 
 // One write for the whole line; a short write (disk full) finishes the rest.
+// The log never holds the door up: a write that would block (a logger on a
+// FIFO that reads nothing) or that fails (the file-size limit, a reader gone)
+// drops the line.
 void append(const std::string& line) {
     std::size_t done = 0;
     while (done < line.size()) {
@@ -47,17 +51,29 @@ void append(const std::string& line) {
     }
 }
 
+std::string why_not_opened(int err) {
+    if (err == kNotALogFile) return "not a regular file or a FIFO";
+    if (err == ENXIO) return "no process reads the FIFO";
+    return std::strerror(err);
+}
+
 }  // namespace
 
 void door_log_open(std::string_view path) {
     door_log_close();
+    if (g_kept_closed) return;
     int err = 0;
     g_log = dos_open_append(path, err);
     if (!g_log.valid()) {
         report_open_failure(std::string(program_invocation_short_name) + ": LOGFILE " +
                             std::string(path) +
-                            ": cannot open the door log: " + std::strerror(err));
+                            ": cannot open the door log: " + why_not_opened(err));
     }
+}
+
+void door_log_keep_closed() {
+    g_kept_closed = true;
+    door_log_close();
 }
 
 void door_log_close() {

@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-// Opens the log (a DOS or host path) for appending; a log that cannot be
-// opened is reported once on standard error and the door goes on without it.
+// Opens the log (a DOS or host path) for appending, never waiting: a regular
+// file (made when missing) or a FIFO that a logger reads. Anything else, or a
+// log that cannot be opened, is reported once on standard error and the door
+// goes on without it; a line the log cannot take at once is dropped.
 void door_log_open(std::string_view path);
+// "--check": LOGFILE is read but no log is opened, so none is made.
+void door_log_keep_closed();
 // Closes the log; events are dropped until it is opened again.
 void door_log_close();
 bool door_log_is_open();

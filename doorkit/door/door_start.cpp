@@ -15,6 +15,7 @@
 #include "doorkit/config/ctl_check.h"
 #include "doorkit/config/ctl_command_line.h"
 #include "doorkit/config/ctl_read.h"
+#include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_lines.h"
 #include "doorkit/config/drop_read.h"
@@ -219,6 +220,10 @@ bool door_check_mode() {
 }
 
 void door_start(std::string_view control_file_name) {
+    // A headless console (a caller on standard input and output) takes no
+    // signals itself: the door takes them before it writes its first file.
+    con_take_signals();
+    if (g_check_mode) door_log_keep_closed();
     start_console_and_state();
     ctl_read(control_file_name);
     configure_caller();

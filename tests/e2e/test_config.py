@@ -288,3 +288,14 @@ def test_check_in_a_terminal_prints_after_the_console_is_restored(bbs):
         assert b"WIREKIN.CTL\r\nbbs_type: 0\r\n" in report
         assert b"user_last_name: MAINTENANCE\r\n" in report
         assert s.stty_before == s.stty_after
+
+
+def test_check_opens_no_log(bbs):
+    """--check reads LOGFILE but neither writes nor makes the log: a missing
+    log stays missing, and a FIFO nobody reads is never opened."""
+    os.mkfifo(bbs / "fifo.log")
+    for name in ("door.log", "fifo.log"):
+        ctl(bbs, "BBSTYPE LOCAL", f"LOGFILE {bbs / name}")
+        code, _, _, f = check(bbs, "/F")
+        assert code == 0 and f is not None
+    assert sorted(os.listdir(bbs)) == ["WIREKIN.CTL", "fifo.log"]

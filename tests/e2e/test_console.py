@@ -93,8 +93,12 @@ def test_termination_signal_removes_an_unfinished_replacement_file(tmp_path, sig
     assert os.listdir(tmp_path) == []
 
 
+FOLD_S = 3  # termination signals this soon after the first join its ending
+
+
 # The first signal runs the exit procedures; one of them hangs outside every
-# wait of the program, and a second signal still ends it at once.
+# wait of the program. A second signal within 3 s of the first joins that
+# ending; one sent later ends the program at once, as the first would have.
 @pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP])
 def test_second_termination_signal_ends_a_hung_ending(tmp_path, sig):
     # A named temporary, so that its removal by the handler shows.
@@ -103,6 +107,9 @@ def test_second_termination_signal_ends_a_hung_ending(tmp_path, sig):
         assert len(os.listdir(tmp_path)) == 1
         s.kill(sig)
         s.wait_for_text("hanging")
+        # "hanging" is drawn after the first signal's handler ran, so from
+        # here the program's own clock is past the first signal too.
+        time.sleep(FOLD_S + 0.2)
         s.kill(sig)
         assert s.wait_exit() == 128 + sig
         assert s.stty_before == s.stty_after
