@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Many idle doors on one machine: N speedprobe doors (BENCH_DOORS, 100), each
-# with a caller on a TCP socket, all waiting at the menu. Over a measured
+# Many idle doors on one machine: N doors (BENCH_DOORS, 100), each with a
+# caller on a TCP socket, all waiting at the menu: speedprobe (which turns the
+# status line off) and a small door that keeps it as its control file says
+# (build/bench/bench_idle_door, status line off and shown). Over a measured
 # window (BENCH_IDLE_SECONDS, 5) it reports the CPU of all of them as % of
 # one core per 100 doors, and the wake-ups per second of one door (context
 # switches from /proc/<pid>/status, averaged over the doors), headless and
-# with a terminal each (the sysop's screen in a pseudo-terminal), with the
-# status line off and shown.
+# with a terminal each (the sysop's screen in a pseudo-terminal).
 # Aims: headless 100 doors <= 2% of one core; <= 2 wake-ups/s per door with
 # the status line off or headless, <= 3/s with it shown.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 prog="$build/bin/speedprobe"
+door="$build/bench/bench_idle_door"
 [ -x "$prog" ] || { echo "missing $prog (build the speedprobe target)"; exit 1; }
+[ -x "$door" ] || { echo "missing $door (build the bench_idle_door target)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here/../examples/DISPLAY.DAT" "$work/"
@@ -25,15 +28,21 @@ for status in ON OFF; do
         > "$work/status-$status/DOOR.SYS"
 done
 
-/usr/bin/python3 - "$prog" "$work" "${BENCH_DOORS:-100}" "${BENCH_IDLE_SECONDS:-5}" <<'PY'
+/usr/bin/python3 - "$prog" "$door" "$work" "${BENCH_DOORS:-100}" "${BENCH_IDLE_SECONDS:-5}" <<'PY'
 import os, pty, select, socket, sys, time
-prog, work, doors, window = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+speedprobe, idle_door, work = sys.argv[1], sys.argv[2], sys.argv[3]
+doors, window = int(sys.argv[4]), float(sys.argv[5])
 tick = os.sysconf("SC_CLK_TCK")
 
 def free_port():
     s = socket.socket(); s.bind(("127.0.0.1", 0)); p = s.getsockname()[1]; s.close(); return p
 
 def cpu(pid):
+    try:  # run time in nanoseconds, finer than the clock ticks of stat
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / tick
@@ -48,7 +57,7 @@ def switches(pid):
 
 class Door:
     """One door with its caller's socket and, with a terminal, its pty."""
-    def __init__(self, cwd, terminal):
+    def __init__(self, prog, cwd, terminal):
         self.port = free_port()
         env = dict(os.environ, VESTRA_COM1="listen:127.0.0.1:%d" % self.port)
         self.master = None
@@ -101,9 +110,9 @@ def drain(all_doors, seconds, until=None):
                 continue
             if kind == "sock": d.got = (d.got + data)[-4096:] if b"Quit" not in d.got else b"Quit"
 
-def run(terminal, status):
+def run(name, prog, terminal, status):
     cwd = os.path.join(work, "status-" + status)
-    doors = [Door(cwd, terminal) for _ in range(n_doors)]
+    doors = [Door(prog, cwd, terminal) for _ in range(n_doors)]
     try:
         pending = list(doors)
         deadline = time.monotonic() + 60
@@ -122,9 +131,9 @@ def run(terminal, status):
         secs = t1 - t0
         core = 100 * (sum(c1) - sum(c0)) / secs * 100 / len(doors)
         wakes = (sum(w1) - sum(w0)) / secs / len(doors)
-        print("%-9s status %-3s: %6.2f%% of one core per 100 doors, %7.1f wake-ups/s per door"
-              " (%d doors, %.1f s)" % ("terminal" if terminal else "headless", status.lower(),
-                                     core, wakes, len(doors), secs))
+        print("%-10s %-9s status %-3s: %6.2f%% of one core per 100 doors, %7.1f wake-ups/s"
+              " per door (%d doors, %.1f s)" % (name, "terminal" if terminal else "headless",
+                                               status.lower(), core, wakes, len(doors), secs))
     finally:
         for d in doors: d.stop()
         for d in doors:
@@ -134,6 +143,7 @@ def run(terminal, status):
 
 n_doors = doors
 for terminal in (False, True):
+    run("speedprobe", speedprobe, terminal, "OFF")
     for status in ("OFF", "ON"):
-        run(terminal, status)
+        run("idle door", idle_door, terminal, status)
 PY

@@ -169,6 +169,21 @@ bool lines_have_buffered_input() {
     return false;
 }
 
+int lines_idle_limit_ms() {
+    constexpr int kBufferedMs = 1;
+    constexpr int kModemLinesMs = 10;
+    int limit = lines_flush_and_watch();
+    const auto lower = [&limit](int ms) {
+        if (limit < 0 || ms < limit) limit = ms;
+    };
+    for (Slot& s : slots) {
+        if (!s.line) continue;
+        if (s.line->has_buffered_input()) lower(kBufferedMs);
+        if (s.line->is_serial_device() && s.line->carrier()) lower(kModemLinesMs);
+    }
+    return limit;
+}
+
 int lines_poll_fds(int* fds, int max) {
     int k = 0;
     for (Slot& s : slots) {
