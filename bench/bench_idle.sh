@@ -86,7 +86,14 @@ class Door:
         except OSError:
             return False
 
+    def ended(self):
+        if os.waitpid(self.pid, os.WNOHANG) == (0, 0): return False
+        if self.master is not None: os.close(self.master)
+        self.master, self.pid = None, None
+        return True
+
     def stop(self):
+        if self.pid is None: return
         if self.sock: self.sock.close()
         try: os.kill(self.pid, 15)
         except ProcessLookupError: pass
@@ -118,7 +125,9 @@ def run(name, prog, terminal, status):
         deadline = time.monotonic() + 60
         while pending and time.monotonic() < deadline:
             drain(doors, 0.02)
-            pending = [d for d in pending if not d.connect()]
+            for d in [d for d in pending if d.ended()]:  # its port was taken: another one
+                doors[doors.index(d)] = Door(prog, cwd, terminal)
+            pending = [d for d in doors if d.sock is None and not d.connect()]
         if pending: raise SystemExit("some doors did not listen")
         drain(doors, 60, until=lambda: all(b"Quit" in d.got for d in doors))
         if not all(b"Quit" in d.got for d in doors): raise SystemExit("some doors did not reach the menu")
@@ -137,6 +146,7 @@ def run(name, prog, terminal, status):
     finally:
         for d in doors: d.stop()
         for d in doors:
+            if d.pid is None: continue
             try: os.waitpid(d.pid, 0)
             except ChildProcessError: pass
             if d.master is not None: os.close(d.master)
