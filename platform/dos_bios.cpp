@@ -17,6 +17,7 @@ namespace {
 
 // A release that nobody said anything about is short, as a time slice is.
 constexpr long long kSliceNs = 10'000'000;
+constexpr long long kArrivingNs = 1'000'000;
 constexpr std::uint16_t kEquipment = 0x0822;  // FPU, 80x25 colour, four serial ports
 constexpr std::uint8_t kCellHeight = 16;
 
@@ -145,8 +146,8 @@ void dos_idle_wait(int timeout_ms) {
 
 // The earliest of the deadline, the console's and the lines' own next look
 // bounds the sleep. Input that was already there when the wait began, and a
-// carrier lost since the last one, are only looked at: the model's step
-// moves them into the program, where no descriptor would wake the wait.
+// carrier lost since the last one, end it soon: the model's steps move them
+// into the program, where no descriptor would wake the wait.
 void dos_idle_wait_until(long long deadline_ns) {
     con_flush();
     std::array<pollfd, 9> fds{};
@@ -157,17 +158,19 @@ void dos_idle_wait_until(long long deadline_ns) {
     const int k = lines_poll_fds(line_fds.data(), static_cast<int>(line_fds.size()));
     for (int i = 0; i < k; ++i)
         fds[static_cast<std::size_t>(n++)] = {line_fds[static_cast<std::size_t>(i)], POLLIN, 0};
-    // A line that lost its carrier since the last wait is no longer watched,
-    // so the program must look at once.
+    // A line that lost its carrier since the last wait is no longer watched:
+    // the program must look at once. Input already there moves in at the
+    // line's pace, one model step at a time: look again within a millisecond.
     const bool dropped = k < g_watched_lines;
     g_watched_lines = k;
-    const bool arrived = dropped || lines_have_buffered_input() || con_wait(fds.data(), n, 0) > 0;
+    const bool arrived = lines_have_buffered_input() || con_wait(fds.data(), n, 0) > 0;
     hw_idle();
     const long long now = monotonic_ns();
-    long long until = arrived ? now : deadline_ns;
+    long long until = dropped ? now : deadline_ns;
     const auto earlier = [&until](long long t) {
         if (t >= 0 && (until < 0 || t < until)) until = t;
     };
+    if (arrived) earlier(now + kArrivingNs);
     earlier(con_next_due_ns());
     const int lines_ms = lines_idle_limit_ms();
     if (lines_ms >= 0) earlier(now + static_cast<long long>(lines_ms) * 1'000'000LL);
