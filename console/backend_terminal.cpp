@@ -148,6 +148,10 @@ class TerminalBackend final : public ConBackendOps {
 
     int input_fd() const override { return STDIN_FILENO; }
 
+    long long next_due_ns() const override {
+        return decoder_.pending() ? pending_since_ + kEscNs : -1;
+    }
+
     // Giving the terminal up for a caller on standard input and output: what
     // was never shown stays unshown.
     void abandon() override {

@@ -82,6 +82,9 @@ class ConBackendOps {
     // Drops input that has not reached the key queue yet.
     virtual void discard_input() {}
     virtual int input_fd() const { return -1; }
+    // When the back end must look at its input again without new bytes
+    // (monotonic ns; -1: never).
+    virtual long long next_due_ns() const { return -1; }
     // Leaves the host as it was found; the last screen stays visible.
     virtual void shutdown() {}
     // Hands the host over to someone else (a caller on standard input and

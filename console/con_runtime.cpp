@@ -89,6 +89,11 @@ int con_input_fd() {
     return g_backend->input_fd();
 }
 
+long long con_next_due_ns() {
+    if (!g_started) con_init();
+    return g_backend->next_due_ns();
+}
+
 void con_reset_for_tests() {
     if (!g_started) con_init();
     model_reset();
@@ -98,7 +103,7 @@ void con_reset_for_tests() {
     con_clear_exit_procs();
     con_set_wait_hook(nullptr);
     g_slept_ms = 0;
-    con_set_sleep([](int ms) { g_slept_ms += ms; });
+    con_set_sleep([](int ms) { g_slept_ms += ms > 0 ? ms : 0; });
 }
 
 long long con_slept_ms() {

@@ -116,8 +116,8 @@ int con_wait_ns(pollfd* fds, int count, long long timeout_ns) {
         errno = EINTR;
         return -1;
     }
-    if (count == 0 && timeout_ns > 0 && g_sleep) {
-        g_sleep(static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+    if (count == 0 && timeout_ns != 0 && g_sleep) {
+        g_sleep(timeout_ns < 0 ? -1 : static_cast<int>((timeout_ns + 999'999) / 1'000'000));
         con_act_on_signals();
         return 0;
     }

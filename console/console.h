@@ -135,8 +135,9 @@ bool con_hangup_signalled();
 void con_wake_from_signal();
 
 // Tests: every wait that watches nothing (a delay, a time-slice release with
-// no line and no keyboard) calls sleep(ms) instead of sleeping; nullptr gives
-// the clock back.
+// no line and no keyboard) calls sleep(ms) instead of sleeping, with -1 for
+// a wait that has no end (a release with nothing due); nullptr gives the
+// clock back.
 using ConSleepFn = void (*)(int ms);
 void con_set_sleep(ConSleepFn sleep);
 
@@ -173,6 +174,10 @@ void con_flush();
 // A descriptor that becomes readable when a key may be waiting (-1 if none),
 // so that a wait for remote or local input can poll both at once.
 int con_input_fd();
+// The next moment the console has something to do with no input coming (a
+// lone Esc becoming the Esc key), in monotonic nanoseconds; -1 when nothing
+// is due, so a wait for input may sleep until input comes.
+long long con_next_due_ns();
 
 // The model, for the door kit's status row and for tests (screen coordinates).
 ConCell con_cell(int x, int y);

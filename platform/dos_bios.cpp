@@ -4,7 +4,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <climits>
 
 #include "console/console.h"
 #include "platform/line.h"
@@ -12,7 +15,9 @@
 
 namespace {
 
-constexpr int kSliceMs = 10;
+// A release that nobody said anything about is short, as a time slice is.
+constexpr long long kSliceNs = 10'000'000;
+constexpr long long kArrivingNs = 1'000'000;
 constexpr std::uint16_t kEquipment = 0x0822;  // FPU, 80x25 colour, four serial ports
 constexpr std::uint8_t kCellHeight = 16;
 
@@ -32,10 +37,24 @@ void dos_call(RealModeRegs& r) {
     }
 }
 
-// int 2Fh: no Windows; the time-slice release is a short wait.
+IdleDueFn g_due = nullptr;
+int g_watched_lines = 0;  // line descriptors the last idle wait watched
+
+long long monotonic_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Releasing the time slice: sleeps until input or whatever is due first.
+void release_time_slice() {
+    dos_idle_wait_until(g_due ? g_due() : monotonic_ns() + kSliceNs);
+}
+
+// int 2Fh: no Windows; 1680h releases the time slice.
 void multiplex_call(RealModeRegs& r) {
     if (r.ax == 0x1600) r.set_al(0x00);
-    if (r.ax == 0x1680) dos_idle_wait(kSliceMs);
+    if (r.ax == 0x1680) release_time_slice();
 }
 
 // int 10h: a colour VGA with a 16-line character cell.
@@ -82,13 +101,13 @@ class HostService : public DosBiosService {
                 r.ax = kEquipment;
                 break;
             case 0x15:
-                if (r.ax == 0x1000) dos_idle_wait(kSliceMs);
+                if (r.ax == 0x1000) release_time_slice();
                 break;
             case 0x21:
                 dos_call(r);
                 break;
             case 0x28:
-                dos_idle_wait(kSliceMs);
+                release_time_slice();
                 break;
             case 0x2F:
                 multiplex_call(r);
@@ -116,9 +135,21 @@ DosBiosService& dos_default_service() {
     return host_service;
 }
 
+void dos_set_idle_due(IdleDueFn due) {
+    g_due = due;
+}
+
 void dos_idle_wait(int timeout_ms) {
+    dos_idle_wait_until(
+        timeout_ms < 0 ? -1 : monotonic_ns() + static_cast<long long>(timeout_ms) * 1'000'000LL);
+}
+
+// The earliest of the deadline, the console's and the lines' own next look
+// bounds the sleep. Input that was already there when the wait began, and a
+// carrier lost since the last one, end it soon: the model's steps move them
+// into the program, where no descriptor would wake the wait.
+void dos_idle_wait_until(long long deadline_ns) {
     con_flush();
-    hw_idle();
     std::array<pollfd, 9> fds{};
     int n = 0;
     const int key_fd = con_input_fd();
@@ -127,9 +158,25 @@ void dos_idle_wait(int timeout_ms) {
     const int k = lines_poll_fds(line_fds.data(), static_cast<int>(line_fds.size()));
     for (int i = 0; i < k; ++i)
         fds[static_cast<std::size_t>(n++)] = {line_fds[static_cast<std::size_t>(i)], POLLIN, 0};
-    // Bytes already taken from a descriptor but not yet consumed: look again soon.
-    const int wait = lines_have_buffered_input() && timeout_ms > 1 ? 1 : timeout_ms;
-    con_wait(fds.data(), n, wait);
+    // A line that lost its carrier since the last wait is no longer watched:
+    // the program must look at once. Input already there moves in at the
+    // line's pace, one model step at a time: look again within a millisecond.
+    const bool dropped = k < g_watched_lines;
+    g_watched_lines = k;
+    const bool arrived = lines_have_buffered_input() || con_wait(fds.data(), n, 0) > 0;
+    hw_idle();
+    const long long now = monotonic_ns();
+    long long until = dropped ? now : deadline_ns;
+    const auto earlier = [&until](long long t) {
+        if (t >= 0 && (until < 0 || t < until)) until = t;
+    };
+    if (arrived) earlier(now + kArrivingNs);
+    earlier(con_next_due_ns());
+    const int lines_ms = lines_idle_limit_ms();
+    if (lines_ms >= 0) earlier(now + static_cast<long long>(lines_ms) * 1'000'000LL);
+    // Whole milliseconds, rounded up, so the wait never ends before its moment.
+    const long long left_ms = until < 0 ? -1 : (std::max(until - now, 0LL) + 999'999) / 1'000'000;
+    con_wait(fds.data(), n, static_cast<int>(std::min<long long>(left_ms, INT_MAX)));
     hw_idle();
 }
 

@@ -5,7 +5,8 @@
 // AL = FFh), no Windows (1600h gives AL = 0), nothing for 3306h; a colour
 // VGA with a 16-line character cell; cursor shape calls show or hide the
 // terminal cursor; the time-slice calls (int 28h, int 2Fh 1680h, DESQview's
-// int 15h 1000h) wait up to about 10 ms for a local key or line input.
+// int 15h 1000h) wait for a local key, line input or hang-up, a signal, or
+// the next moment something is due (dos_set_idle_due), whichever comes first.
 
 #include <cstdint>
 
@@ -28,9 +29,19 @@ RealModeRegs dos_call(std::uint8_t number, std::uint16_t ax, std::uint16_t bx = 
 void dos_set_service(DosBiosService* service);
 DosBiosService& dos_default_service();
 
-// The time-slice wait itself: flushes the console and the lines, waits up
-// to timeout_ms for local keyboard input or line input, then services the
-// hardware model.
+// The program's next moment something is due, as a steady_clock time in
+// nanoseconds (-1: nothing, the release may sleep until input comes). The
+// time-slice calls ask it at each release; without one a release lasts at
+// most about 10 ms.
+using IdleDueFn = long long (*)();
+void dos_set_idle_due(IdleDueFn due);
+
+// The time-slice wait itself: flushes the console and the lines, waits until
+// the deadline (steady_clock ns, -1: none) or timeout_ms for local keyboard
+// input, line input or a signal, then services the hardware model. The
+// console's and the lines' own next looks (a lone Esc, queued output, bytes
+// already taken in, a serial device's carrier) end the wait earlier.
+void dos_idle_wait_until(long long deadline_ns);
 void dos_idle_wait(int timeout_ms);
 
 // Register helpers for the 8-bit halves the calls use.

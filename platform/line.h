@@ -169,6 +169,11 @@ bool lines_end_stalled_callers(long long since_ms, long long now_ms);
 void lines_wait_moving(int ms);
 // Some open line has buffered input (no system call).
 bool lines_have_buffered_input();
+// For an idle wait: flushes the lines and gives how long the wait may sleep
+// before they need a look that no descriptor of theirs would wake it for
+// (milliseconds; -1: none): bytes already taken in, output still queued, a
+// serial device's carrier (DCD gives no descriptor event).
+int lines_idle_limit_ms();
 // Descriptors of the open lines to poll for input; gives how many were
 // stored in fds (at most max).
 int lines_poll_fds(int* fds, int max);

@@ -171,6 +171,26 @@ bool lines_have_buffered_input() {
     return false;
 }
 
+// Queued output is tried again at the pace the time slice always had, so a
+// caller who stops reading costs no more wake-ups than before.
+int lines_idle_limit_ms() {
+    constexpr int kBufferedMs = 1;
+    constexpr int kModemLinesMs = 10;
+    constexpr int kQueuedMs = 10;
+    int limit = -1;
+    const auto lower = [&limit](int ms) {
+        if (limit < 0 || ms < limit) limit = ms;
+    };
+    for (Slot& s : slots) {
+        if (!s.line) continue;
+        s.line->flush();
+        if (s.line->output_queued()) lower(kQueuedMs);
+        if (s.line->has_buffered_input()) lower(kBufferedMs);
+        if (s.line->is_serial_device() && s.line->carrier()) lower(kModemLinesMs);
+    }
+    return limit;
+}
+
 int lines_poll_fds(int* fds, int max) {
     int k = 0;
     for (Slot& s : slots) {

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door.h"
+#include "doorkit/door/door_due.h"
 #include "platform/dos_bios.h"
 #include "platform/line.h"
 
@@ -36,6 +37,7 @@ void set_cursor_shape(std::uint16_t cx) {
 const bool detected_at_start = [] {
     lines_prepare_console();
     door_detect_multitasker();
+    dos_set_idle_due(door_next_due_ns);
     return true;
 }();
 

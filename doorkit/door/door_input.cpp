@@ -7,6 +7,7 @@
 #include "console/scan_codes.h"
 #include "doorkit/comm/com.h"
 #include "doorkit/door/door.h"
+#include "doorkit/door/door_due.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "platform/line.h"
@@ -68,11 +69,20 @@ class IdleWatch {
     void restart() {
         if (limit_) start_ = door_now();
     }
+    // What a time-slice release of this wait sleeps until at the latest.
+    DoorWaitDue due() const { return {true, limit_, start_}; }
 
   private:
     int limit_;
     DoorTime start_;
 };
+
+// The loop's own release sleeps until input or what this wait has due; a
+// release the keys' actions make (an eject) stays short.
+void release_until_due(const IdleWatch& idle) {
+    const DoorWaitScope due(idle.due());
+    door_release_time_slice();
+}
 
 // The caller sent nothing for IDLETIME seconds: a notice to both sides, then
 // the end a dropped carrier has (exit code 0), so the node is free again.
@@ -193,7 +203,7 @@ void door_wait_key(std::uint8_t& key) {
             key = c;
         } else if (polls() % 100 == 99) {
             if (idle.expired()) idle_end();
-            door_release_time_slice();
+            release_until_due(idle);
             local.after_release();
         }
         s.idle_polls = static_cast<std::uint16_t>(s.idle_polls + 1);

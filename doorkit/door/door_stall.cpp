@@ -2,23 +2,19 @@
 
 #include "doorkit/door/door_stall.h"
 
-#include <chrono>
 #include <string>
 
 #include "console/console.h"
 #include "console/scan_codes.h"
 #include "doorkit/door/door.h"
+#include "doorkit/door/door_status.h"
 
 namespace {
-
-// The status row is refreshed about as often as the key wait refreshes it.
-constexpr auto kStatusEvery = std::chrono::milliseconds(100);
 
 // Keys taken off the keyboard during a stall, in order: plain bytes, or 0
 // and the scan code of a function key.
 std::string g_kept;
 bool g_acting = false;
-std::chrono::steady_clock::time_point g_status_at{};
 
 // Every waiting key is looked at, so that an F10 behind other keys is seen.
 // Extended keys other than F1-F10 are dropped, as the key wait drops them.
@@ -42,11 +38,10 @@ void take_local_keys() {
     }
 }
 
+// Only when the row would change: the clock's next second, which carries
+// the time-limit test with it, or the full row to put back.
 void refresh_status() {
-    if (!door_session.status_line_on) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - g_status_at < kStatusEvery) return;
-    g_status_at = now;
+    if (!door_session.status_line_on || !door_status_stale()) return;
     door_status_line();  // the time-limit test may end the program
 }
 

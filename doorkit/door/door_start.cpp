@@ -22,6 +22,7 @@
 #include "doorkit/door/ansi_local.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_attach.h"
+#include "doorkit/door/door_due.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "doorkit/door/door_stall.h"
@@ -147,6 +148,7 @@ void open_port(CountedString<255>& identification) {
 int watch_lines(bool endless) {
     if (!endless || door_session.local_session) return lines_flush_and_watch();
     if (!com_carrier()) door_carrier_lost();
+    const DoorWaitScope for_the_caller(DoorWaitDue{});  // nothing else is due here
     door_release_time_slice();
     return 0;
 }

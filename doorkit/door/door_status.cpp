@@ -77,6 +77,11 @@ void test_time_limit() {
     con_exit(0);
 }
 
+// The seconds the clock shows for an elapsed time: 0 when a minute is whole.
+std::uint16_t clock_seconds(const DoorTime& elapsed) {
+    return static_cast<std::uint16_t>(elapsed.second == 0 ? 0 : 60 - elapsed.second);
+}
+
 // Minutes and seconds left, redrawn from column 74 when the seconds change.
 void draw_clock(std::int32_t m, std::uint16_t s_left) {
     DoorSession& s = door_session;
@@ -116,6 +121,12 @@ void door_help_line() {
     }
 }
 
+bool door_status_stale() {
+    const DoorSession& s = door_session;
+    return s.status_redraw ||
+           clock_seconds(door_elapsed(door_now(), s.start_time)) != s.last_seconds_shown;
+}
+
 void door_status_line() {
     DoorSession& s = door_session;
     const DrawFrame f = open_frame();
@@ -124,11 +135,8 @@ void door_status_line() {
     std::int32_t m = s.time_left - 1 + s.time_adjust;
     test_time_limit();
     m -= e.hour * 60 + e.minute;
-    std::uint16_t seconds = static_cast<std::uint16_t>(60 - e.second);
-    if (seconds == 60) {
-        seconds = 0;
-        ++m;
-    }
+    const std::uint16_t seconds = clock_seconds(e);
+    if (seconds == 0) ++m;
     draw_clock(m, seconds);
     close_frame(f);
 }

@@ -6,6 +6,9 @@
 // F1: the help line on the status row; a second F1 lets the next refresh
 // put the full status row back.
 void door_help_line();
+// A refresh of the status line now would change it: the clock shows another
+// second, or the full row is to be put back.
+bool door_status_stale();
 // F2: chat in rows 19-24 on both sides until the sysop presses ESC.
 void door_chat();
 // Row management of the chat area: rows 19-24 as two blocks of three rows.
