@@ -163,10 +163,14 @@ void dos_idle_wait_until(long long deadline_ns) {
     // line's pace, one model step at a time: look again within a millisecond.
     const bool dropped = k < g_watched_lines;
     g_watched_lines = k;
+    const std::uint32_t keys_before = con_keys_arrived();
     const bool arrived = lines_have_buffered_input() || con_wait(fds.data(), n, 0) > 0;
-    hw_idle();
+    // A byte the step moves into a UART, or a key an attached console sent
+    // while the look served it, is the program's to take now: no descriptor
+    // would wake the wait for it.
+    const bool delivered = hw_idle() || con_keys_arrived() != keys_before;
     const long long now = monotonic_ns();
-    long long until = dropped ? now : deadline_ns;
+    long long until = dropped || delivered ? now : deadline_ns;
     const auto earlier = [&until](long long t) {
         if (t >= 0 && (until < 0 || t < until)) until = t;
     };

@@ -65,11 +65,13 @@ void bios_default_irq_handler() {
     pic_port_out(0x20, 0x20);
 }
 
-void hw_idle() {
+bool hw_idle() {
+    const unsigned long long before = uart_model_received();
     lines_flush_all();
     lines_wait_output(1);
     uart_model_step(true);
     port_bus::deliver_if_pending();
+    return uart_model_received() != before;
 }
 
 void hw_service() {

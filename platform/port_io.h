@@ -113,7 +113,9 @@ void bios_default_irq_handler();
 
 // The body of a spin-wait that waits for an interrupt handler: flushes the
 // lines, moves bytes and delivers pending interrupts (if the flag is set).
-void hw_idle();
+// True when it moved a received byte into a UART, so that a wait after it
+// must not sleep: the byte is the program's to take now.
+bool hw_idle();
 
 // Moves bytes and delivers pending interrupts now if the flag is set
 // (what sti, port accesses and hw_idle do).

@@ -41,7 +41,7 @@ Uart* uart_at(std::uint16_t address) {
 
 }  // namespace
 
-UartModel the_model{power_on(), {}, {}, false, 0, 0, 0, nullptr};
+UartModel the_model{power_on(), {}, {}, false, 0, 0, 0, 0, nullptr};
 
 int index_of(const Uart& u) {
     return static_cast<int>(&u - model().uarts.data());
@@ -144,6 +144,10 @@ void uart_model_set_irq(int n, int irq) {
 }
 
 // Every line from scratch (a UART rewired, the machine reset).
+unsigned long long uart_model_received() {
+    return model().received;
+}
+
 void uart_model_update_irqs() {
     UartModel& m = model();
     const std::array<int, 16> was = m.asking;

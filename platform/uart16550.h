@@ -82,6 +82,9 @@ void uart_model_step(bool force);
 void uart_model_look(bool force);
 // Sets the IRQ lines from the UARTs' pending interrupts and OUT2.
 void uart_model_update_irqs();
+// Bytes moved from the lines into RBR so far: a wait that follows a step
+// compares it to know whether the step brought input.
+unsigned long long uart_model_received();
 
 // The bus side of the four UARTs: whether an address is one of their
 // registers.
@@ -132,10 +135,11 @@ struct UartModel {
     // Some UART raised an IRQ line since the bus last looked for interrupts
     // to deliver: only then can a register access have made one deliverable.
     bool irq_raised = false;
-    int steps_to_look = 0;      // steps left before the next look at the input
-    int receives_to_look = 0;   // looks at the input left before the next full look
-    long long now_ns = 0;       // the clock at the last look
-    UartClock clock = nullptr;  // nullptr: the system's monotonic clock
+    int steps_to_look = 0;            // steps left before the next look at the input
+    int receives_to_look = 0;         // looks at the input left before the next full look
+    long long now_ns = 0;             // the clock at the last look
+    unsigned long long received = 0;  // bytes moved from the lines into RBR
+    UartClock clock = nullptr;        // nullptr: the system's monotonic clock
 };
 
 extern UartModel the_model;

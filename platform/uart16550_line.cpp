@@ -132,6 +132,7 @@ void receive(Uart& u) {
     if (u.line->read(&b, 1) != 1) return;
     u.r.rbr = b;
     set_rbr_full(u, true);
+    ++model().received;
     u.next_due_ns = due + char_ns(u);
 }
 

@@ -44,8 +44,11 @@ def detect_door(tmp_path, name, flood):
     for the answer and the menu comes. Gives the door's peak memory."""
     port = free_tcp_port()
     (tmp_path / name).mkdir()
+    # A sanitizer build keeps freed blocks in quarantine, which would count
+    # as the door's memory; no effect on a normal build.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0"]))
     door = PtyDoor(make_door_dir(tmp_path / name),
-                   {"VESTRA_COM1": f"listen:127.0.0.1:{port},raw,detect"})
+                   {"VESTRA_COM1": f"listen:127.0.0.1:{port},raw,detect", "ASAN_OPTIONS": asan})
     pid = door_pid(door)
     assert wait_listening(port), door.text()
     caller = socket.create_connection(("127.0.0.1", port))
