@@ -5,6 +5,6 @@
 
 #include <functional>
 
-#include "platform/realmode_memory.h"
+#include "pc/realmode_memory.h"
 
 using Int14Service = std::function<void(RealModeRegs&)>;

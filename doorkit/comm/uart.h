@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/port_io.h"
+#include "pc/port_io.h"
 
 inline constexpr int kUartPorts = 4;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "doorkit/comm/uart.h"
-#include "platform/port_io.h"
+#include "pc/port_io.h"
 
 namespace uart_regs {
 

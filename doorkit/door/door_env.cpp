@@ -8,8 +8,9 @@
 #include "console/console.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door.h"
-#include "platform/dos_bios.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "pc/dos_bios.h"
 
 std::uint8_t multitasker_code = 0;
 bool dv_present = false;

@@ -9,7 +9,8 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_hangup_wait.h"
 
 namespace {
 
