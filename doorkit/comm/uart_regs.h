@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "doorkit/comm/uart.h"
+#include "doorkit/comm/uart_port.h"
 #include "pc/port_io.h"
 
 namespace uart_regs {
