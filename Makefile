@@ -58,7 +58,7 @@ bench: build
 	bash bench/run-all.sh $(BUILD)
 
 format:
-	find common console platform doorkit speedprobe annexer tools tests bench fuzz \
+	find common console lines pc doorkit speedprobe annexer tools tests bench fuzz \
 	  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

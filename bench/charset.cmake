@@ -3,5 +3,5 @@
 if(benchmark_FOUND)
   add_executable(bench_charset ${CMAKE_CURRENT_LIST_DIR}/charset_iconv.cpp)
   wirekin_set_options(bench_charset)
-  target_link_libraries(bench_charset PRIVATE platform console common benchmark::benchmark)
+  target_link_libraries(bench_charset PRIVATE lines console common benchmark::benchmark)
 endif()

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/charset.h"
+#include "lines/charset.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "doorkit/comm/com.h"
-#include "platform/inherited_fds.h"
-#include "platform/line.h"
+#include "lines/inherited_fds.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
 
 namespace {
 

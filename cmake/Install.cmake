@@ -3,7 +3,7 @@
 # man pages and the docs. Tests and benchmarks have no install rules.
 include(CMakePackageConfigHelpers)
 
-set(WIREKIN_KIT_LIBRARIES doorkit_door doorkit_config doorkit_comm platform console common)  # link order
+set(WIREKIN_KIT_LIBRARIES doorkit_door doorkit_config doorkit_comm pc lines console common)  # link order
 foreach(lib ${WIREKIN_KIT_LIBRARIES})
   # Installed beside other software's libraries: a name of our own.
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME wirekin_${lib})
@@ -15,7 +15,7 @@ install(TARGETS ${WIREKIN_KIT_LIBRARIES} ARCHIVE DESTINATION lib)
 # Headers keep their paths below include/wirekin, so that the kit's own
 # includes ("doorkit/door/door.h") resolve there as in the source tree.
 install(FILES ${PROJECT_SOURCE_DIR}/include/wirekin/door.h DESTINATION include/wirekin)
-foreach(dir common console platform doorkit)
+foreach(dir common console lines pc doorkit)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION include/wirekin/${dir}
     FILES_MATCHING PATTERN "*.h")
 endforeach()

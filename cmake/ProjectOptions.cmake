@@ -11,7 +11,7 @@ endfunction()
 # The kit's layers, lowest first. Each layer's library is built against a
 # view of the tree that holds only its own folder and the folders below it,
 # so an include of a higher layer does not compile.
-set(WIREKIN_LAYERS common console platform doorkit/comm doorkit/config doorkit/door)
+set(WIREKIN_LAYERS common console lines pc doorkit/comm doorkit/config doorkit/door)
 
 # A layer's library: every .cpp of the layer's folder, seeing the layers up
 # to its own through a folder of symbolic links in the build tree.

@@ -13,9 +13,11 @@
 #include "common/counted_string.h"
 #include "doorkit/comm/digi.h"
 #include "doorkit/comm/fossil.h"
-#include "platform/digi_service.h"
-#include "platform/fossil_service.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/line_scripted.h"
+#include "pc/digi_service.h"
+#include "pc/fossil_service.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/telnet.h"
+#include "lines/telnet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

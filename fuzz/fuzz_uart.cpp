@@ -15,10 +15,12 @@
 
 #include "doorkit/comm/com.h"
 #include "doorkit/comm/uart.h"
-#include "platform/line.h"
-#include "platform/pic8259.h"
-#include "platform/port_io.h"
-#include "platform/uart16550.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/line_scripted.h"
+#include "pc/pic8259.h"
+#include "pc/port_io.h"
+#include "pc/uart16550.h"
 
 namespace {
 

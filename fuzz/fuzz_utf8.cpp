@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/charset.h"
-#include "platform/charset_probe.h"
+#include "lines/charset.h"
+#include "lines/charset_probe.h"
 
 namespace {
 

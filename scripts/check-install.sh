@@ -18,7 +18,9 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/speedprobe bin/annexer bin/groupconv bin/playerdel bin/wirekin-attach include/wirekin/door.h \
-         lib/libwirekin_doorkit_door.a lib/cmake/WirekinDoorKit/WirekinDoorKitConfig.cmake \
+         lib/libwirekin_doorkit_door.a lib/libwirekin_pc.a lib/libwirekin_lines.a \
+         include/wirekin/lines/line.h include/wirekin/pc/uart16550.h \
+         lib/cmake/WirekinDoorKit/WirekinDoorKitConfig.cmake \
          lib/pkgconfig/wirekin-doorkit.pc share/man/man1/speedprobe.1 share/man/man5/wirekin.ctl.5; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done

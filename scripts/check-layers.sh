@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a higher layer. The layers,
-# lowest first: common, console, platform, doorkit/comm, doorkit/config,
+# lowest first: common, console, lines, pc, doorkit/comm, doorkit/config,
 # doorkit/door, then the programs, which include nothing of one another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(common console platform doorkit/comm doorkit/config doorkit/door)
+layers=(common console lines pc doorkit/comm doorkit/config doorkit/door)
 programs=(speedprobe annexer tools attach)
 
 rank_of() {

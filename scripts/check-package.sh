@@ -21,7 +21,8 @@ echo "built $(basename "$deb") and $(basename "$tarball")"
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/files"
 for f in /usr/bin/speedprobe /usr/bin/annexer /usr/bin/groupconv /usr/bin/playerdel /usr/bin/wirekin-attach \
          /usr/include/wirekin/door.h /usr/include/wirekin/doorkit/door/door.h \
-         /usr/lib/libwirekin_doorkit_door.a /usr/lib/libwirekin_platform.a \
+         /usr/include/wirekin/lines/line.h /usr/include/wirekin/pc/uart16550.h \
+         /usr/lib/libwirekin_doorkit_door.a /usr/lib/libwirekin_pc.a /usr/lib/libwirekin_lines.a \
          /usr/lib/libwirekin_console.a /usr/lib/libwirekin_common.a \
          /usr/lib/cmake/WirekinDoorKit/WirekinDoorKitConfig.cmake \
          /usr/lib/pkgconfig/wirekin-doorkit.pc /usr/share/man/man1/speedprobe.1 \

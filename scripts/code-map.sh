@@ -17,9 +17,9 @@ missing=0
   echo "One line per file; made by \`scripts/code-map.sh\` from each file's opening comment."
   echo "Layers, lowest first, each a library that sees only itself and the layers below"
   echo "(\`scripts/check-layers.sh\` and the build both hold them to it): \`common\` ← \`console\`"
-  echo "← \`platform\` ← \`doorkit/comm\` ← \`doorkit/config\` ← \`doorkit/door\` ← the programs"
+  echo "← \`lines\` (the host's lines to callers) ← \`pc\` (the stand-in PC the kit talks to) ← \`doorkit/comm\` ← \`doorkit/config\` ← \`doorkit/door\` ← the programs"
   echo "(\`speedprobe\`, \`annexer\`, \`tools\`, \`attach\`)."
-  for dir in common console platform doorkit/comm doorkit/config doorkit/door speedprobe annexer tools attach; do
+  for dir in common console lines pc doorkit/comm doorkit/config doorkit/door speedprobe annexer tools attach; do
     echo
     echo "## \`$dir/\`"
     echo

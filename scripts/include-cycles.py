@@ -3,9 +3,9 @@
 
 A module is a header together with the sources that implement it: the .cpp
 of the same name, or, for a .cpp with no header of its own name, the header
-whose name its own starts with (line_fd_output.cpp and line_fd.cpp are the
-module line_fd; line_registry.cpp belongs to line.h). Module A depends on module B when a file of A has
-`#include "B's header"`. Every group of modules that reach one another
+whose name its own starts with (line_fd.cpp, line_fd_output.cpp and
+line_fd_probe.cpp are the module line_fd). Module A depends on module B
+when a file of A has `#include "B's header"`. Every group of modules that reach one another
 (a strongly connected component) is printed with one circle through it,
 edge by edge, naming the file and the header that make each step.
 Exits 1 when there is a circle, 0 when there is none.
@@ -15,8 +15,8 @@ import re
 import sys
 from pathlib import Path
 
-ROOTS = ["common", "console", "platform", "pc", "lines", "doorkit", "speedprobe",
-         "annexer", "tools"]
+ROOTS = ["common", "console", "lines", "pc", "doorkit", "speedprobe", "annexer", "tools",
+         "attach"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

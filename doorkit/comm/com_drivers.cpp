@@ -5,8 +5,8 @@
 #include "doorkit/comm/digi.h"
 #include "doorkit/comm/fossil.h"
 #include "doorkit/comm/uart.h"
-#include "platform/output_wait.h"
-#include "platform/port_io.h"
+#include "lines/output_wait.h"
+#include "pc/port_io.h"
 
 namespace {
 

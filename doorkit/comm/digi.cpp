@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/digi_service.h"
-#include "platform/int14_codes.h"
+#include "pc/digi_service.h"
+#include "pc/int14_codes.h"
 
 std::uint16_t digi_port = 0;
 bool digi_tx_ready = false;

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "platform/fossil_service.h"
-#include "platform/int14_codes.h"
+#include "pc/fossil_service.h"
+#include "pc/int14_codes.h"
 
 std::uint16_t fossil_port = 0;
 

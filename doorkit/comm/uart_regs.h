@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "doorkit/comm/uart.h"
-#include "platform/port_io.h"
+#include "doorkit/comm/uart_port.h"
+#include "pc/port_io.h"
 
 namespace uart_regs {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "console/console.h"
-#include "doorkit/comm/uart.h"
+#include "doorkit/comm/uart_port.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include "doorkit/config/ctl_text.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/config/drop_read.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_handoff.h"
 
 namespace {
 

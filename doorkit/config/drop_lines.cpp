@@ -4,10 +4,8 @@
 
 #include "common/dos_path.h"
 #include "common/text_file.h"
-#include "console/console.h"
 #include "doorkit/config/ctl_read.h"
 #include "doorkit/config/door_session.h"
-#include "doorkit/config/drop_read.h"
 
 const std::string& DropLines::operator[](int n) const {
     static const std::string kEmpty;
@@ -71,12 +69,4 @@ bool drop_load_lines(std::string_view file_name, int count, DropLines& out) {
     }
     reader.close();
     return true;
-}
-
-void drop_read_lines(std::string_view opening, std::string_view file_name, int count,
-                     std::string_view fatal, DropParser parse) {
-    if (!opening.empty()) con_write_line(opening);
-    DropLines l;
-    if (!drop_load_lines(file_name, count, l)) drop_fatal(fatal);
-    parse(l);
 }

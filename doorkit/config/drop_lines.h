@@ -29,10 +29,3 @@ const std::string& drop_opened_path();
 void drop_forget_opened();
 // drop_path + file_name.
 std::string drop_file_path(std::string_view file_name);
-
-// What every text drop-file reader does: the opening line on the local
-// screen (none when empty), the file's first `count` lines, then the parse;
-// a file that cannot be opened ends through drop_fatal with `fatal`.
-using DropParser = void (*)(const DropLines&);
-void drop_read_lines(std::string_view opening, std::string_view file_name, int count,
-                     std::string_view fatal, DropParser parse);

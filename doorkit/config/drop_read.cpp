@@ -59,6 +59,14 @@ void drop_fatal(std::string_view message) {
     con_exit(0);
 }
 
+void drop_read_lines(std::string_view opening, std::string_view file_name, int count,
+                     std::string_view fatal, DropParser parse) {
+    if (!opening.empty()) con_write_line(opening);
+    DropLines l;
+    if (!drop_load_lines(file_name, count, l)) drop_fatal(fatal);
+    parse(l);
+}
+
 void drop_split_name(std::string_view text, std::string& first, std::string& last) {
     first.clear();
     last.clear();

@@ -18,6 +18,13 @@ void drop_read();
 // Shows the error as the control file does, then ends with exit code 0.
 [[noreturn]] void drop_fatal(std::string_view message);
 
+// What every text drop-file reader does: the opening line on the local
+// screen (none when empty), the file's first `count` lines, then the parse;
+// a file that cannot be opened ends through drop_fatal with `fatal`.
+using DropParser = void (*)(const DropLines&);
+void drop_read_lines(std::string_view opening, std::string_view file_name, int count,
+                     std::string_view fatal, DropParser parse);
+
 // Before the first space: first name; from it on, spaces dropped: last name.
 void drop_split_name(std::string_view text, std::string& first, std::string& last);
 // "1" to "9", "A" to "Z" for 10 to 35, else decimal digits.

@@ -13,7 +13,8 @@
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_start.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
 
 void (*door_charset_log)(std::string_view entry) = door_log_event;
 

@@ -9,8 +9,9 @@
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_due.h"
-#include "platform/dos_bios.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "pc/dos_bios.h"
 
 std::uint8_t multitasker_code = 0;
 bool dv_present = false;

@@ -10,7 +10,8 @@
 #include "doorkit/door/door_due.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_hangup_wait.h"
 
 namespace {
 

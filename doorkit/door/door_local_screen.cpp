@@ -12,7 +12,8 @@
 #include "doorkit/config/door_log.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_start.h"
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
 
 namespace {
 

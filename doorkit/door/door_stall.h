@@ -2,7 +2,7 @@
 // The sysop's side of an output wait for a caller who takes nothing: the
 // door stays in the sysop's hands while its output stands still.
 
-#include "platform/output_wait.h"
+#include "lines/output_wait.h"
 
 // The output waits' hook (door_start installs it for a remote session).
 // While the caller stands still: F10 ejects at once (the caller is no longer

@@ -26,8 +26,9 @@
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "doorkit/door/door_stall.h"
-#include "platform/line.h"
-#include "platform/output_wait.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/output_wait.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
-#include "platform/output_wait.h"
+#include "lines/output_wait.h"
 
 // The status row and help line: drawn with console writes only, so the
 // caller never sees them, on the row below the program's console window.

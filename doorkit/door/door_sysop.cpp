@@ -5,7 +5,7 @@
 #include "doorkit/door/door_env.h"
 #include "doorkit/door/door_log.h"
 #include "doorkit/door/door_status.h"
-#include "platform/output_wait.h"
+#include "lines/output_wait.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "doorkit/comm/com.h"
 #include "doorkit/comm/digi.h"
-#include "platform/digi_service.h"
+#include "lines/line_scripted.h"
+#include "pc/digi_service.h"
 #include "scripted_port.h"
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include "doorkit/comm/com.h"
 #include "doorkit/comm/fossil.h"
-#include "platform/fossil_service.h"
+#include "lines/line_scripted.h"
+#include "pc/fossil_service.h"
 #include "scripted_port.h"
 
 namespace {

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <string>
 
-#include "platform/digi_service.h"
-#include "platform/fossil_service.h"
-#include "platform/inherited_fds.h"
-#include "platform/line.h"
+#include "lines/inherited_fds.h"
+#include "lines/line.h"
+#include "lines/line_open.h"
+#include "lines/line_registry.h"
+#include "pc/digi_service.h"
+#include "pc/fossil_service.h"
 
 namespace {
 

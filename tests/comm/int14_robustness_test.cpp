@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "platform/digi_service.h"
-#include "platform/fossil_service.h"
+#include "pc/digi_service.h"
+#include "pc/fossil_service.h"
 #include "scripted_port.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "doorkit/comm/uart.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_start.h"
-#include "platform/pic8259.h"
-#include "platform/port_io.h"
+#include "pc/pic8259.h"
+#include "pc/port_io.h"
 #include "recording_service.h"
 
 namespace {

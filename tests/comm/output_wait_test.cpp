@@ -17,10 +17,11 @@
 #include "doorkit/comm/uart.h"
 #include "doorkit/config/door_session.h"
 #include "doorkit/door/door_stall.h"
-#include "platform/line.h"
-#include "platform/output_wait.h"
-#include "platform/port_io.h"
-#include "platform/uart16550.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/output_wait.h"
+#include "pc/port_io.h"
+#include "pc/uart16550.h"
 
 namespace {
 

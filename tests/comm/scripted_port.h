@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "platform/line.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/line_scripted.h"
 
 class ScriptedPort {
   public:

@@ -9,11 +9,13 @@
 
 #include "doorkit/comm/com.h"
 #include "doorkit/comm/uart.h"
-#include "platform/line.h"
-#include "platform/pic8259.h"
-#include "platform/port_io.h"
-#include "platform/uart16550.h"
-#include "tests/platform/uart_test_clock.h"
+#include "lines/line.h"
+#include "lines/line_registry.h"
+#include "lines/line_scripted.h"
+#include "pc/pic8259.h"
+#include "pc/port_io.h"
+#include "pc/uart16550.h"
+#include "tests/pc/uart_test_clock.h"
 
 // A scripted line whose carrier goes after a number of looks at it once
 // armed, so a wait that tests the carrier can be seen to end.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lines/line_scripted.h"
 #include "uart_fixture.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "drop_test_util.h"
-#include "platform/inherited_fds.h"
-#include "platform/line.h"
+#include "lines/inherited_fds.h"
+#include "lines/line.h"
+#include "lines/line_handoff.h"
+#include "lines/line_registry.h"
 
 namespace {
 

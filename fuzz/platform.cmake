@@ -1,2 +1,0 @@
-wirekin_fuzzer(fuzz_telnet ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_telnet.cpp platform console common)
-wirekin_fuzzer(fuzz_utf8 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_utf8.cpp platform console common)
