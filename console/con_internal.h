@@ -5,12 +5,24 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <deque>
 #include <string>
 
 #include "console/console.h"
+
+// The Break and termination flags the handlers set (con_signal_state.cpp),
+// visible here so that every console operation tests them without a call.
+namespace con_signal_flags {
+extern std::atomic<int> g_break;
+extern std::atomic<int> g_term;
+}  // namespace con_signal_flags
+
+inline bool con_signals_waiting() {
+    return (con_signal_flags::g_break.load() | con_signal_flags::g_term.load()) != 0;
+}
 
 // A row's changed columns since the last frame, so a frame visits only them.
 struct ConDirtyRow {

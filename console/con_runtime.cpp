@@ -63,7 +63,7 @@ void con_init() {
 
 void con_enter() {
     if (!g_started) con_init();
-    con_act_on_signals();
+    if (con_signals_waiting()) con_act_on_signals();
 }
 
 ConBackend con_backend() {

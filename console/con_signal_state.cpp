@@ -9,6 +9,16 @@
 
 #include "console/con_internal.h"
 
+namespace con_signal_flags {
+
+std::atomic<int> g_break{0};
+std::atomic<int> g_term{0};
+
+}  // namespace con_signal_flags
+
+using con_signal_flags::g_break;
+using con_signal_flags::g_term;
+
 namespace {
 
 constexpr long long kFoldNs = 3'000'000'000LL;  // signals this soon after the first join its ending
@@ -18,8 +28,6 @@ static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<long long>::is_always_lock_free);
 
 // Lock-free atomics: a handler may read and write them at any instruction.
-std::atomic<int> g_break{0};
-std::atomic<int> g_term{0};
 std::atomic<int> g_hangup{0};
 std::atomic<int> g_ending{0};  // a signal number, kNoSignal, or 0 before the ending
 std::atomic<long long> g_ending_ns{0};
