@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "common/monotonic_clock.h"
 #include "console/con_internal.h"
 #include "console/key_decoder.h"
 #include "console/term_caps.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr long long kFrameNs = 16'000'000;  // about 60 frames a second
 constexpr long long kEscNs = 100'000'000;   // a lone ESC is the Esc key after this
-
-long long now_ns() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
 
 // What the signal handlers may touch: plain data, set up before they are installed.
 termios g_saved{};
@@ -117,7 +112,7 @@ class TerminalBackend final : public ConBackendOps {
     ConBackend kind() const override { return ConBackend::kTerminal; }
 
     void tick() override {
-        if (now_ns() - last_frame_ >= kFrameNs) flush();
+        if (monotonic_ns() - last_frame_ >= kFrameNs) flush();
     }
 
     // Until the program first changes the screen the terminal is left alone,
@@ -136,7 +131,7 @@ class TerminalBackend final : public ConBackendOps {
         out_.clear();
         renderer_.frame(g_con, out_);
         write_all(out_.data(), out_.size());
-        last_frame_ = now_ns();
+        last_frame_ = monotonic_ns();
     }
 
     bool fill_keys(int timeout_ms) override;
@@ -193,7 +188,7 @@ class TerminalBackend final : public ConBackendOps {
         keys_.clear();
         for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys_);
         for (char k : keys_) g_keys.push_back(static_cast<std::uint8_t>(k));
-        if (decoder_.pending()) pending_since_ = now_ns();
+        if (decoder_.pending()) pending_since_ = monotonic_ns();
     }
 
     TermCaps caps_;
@@ -210,7 +205,7 @@ class TerminalBackend final : public ConBackendOps {
 bool TerminalBackend::fill_keys(int timeout_ms) {
     int wait = timeout_ms;
     if (decoder_.pending()) {
-        const long long left = pending_since_ + kEscNs - now_ns();
+        const long long left = pending_since_ + kEscNs - monotonic_ns();
         const int left_ms = left > 0 ? static_cast<int>(left / 1'000'000) + 1 : 0;
         if (wait < 0 || left_ms < wait) wait = left_ms;
     }
@@ -223,7 +218,7 @@ bool TerminalBackend::fill_keys(int timeout_ms) {
         if (n > 0) take(buf, n);
         return true;
     }
-    if (ready == 0 && decoder_.pending() && now_ns() - pending_since_ >= kEscNs) {
+    if (ready == 0 && decoder_.pending() && monotonic_ns() - pending_since_ >= kEscNs) {
         keys_.clear();
         decoder_.timeout(keys_);
         for (char k : keys_) g_keys.push_back(static_cast<std::uint8_t>(k));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/file_cleanup.h"
+#include "common/monotonic_clock.h"
 #include "console/attach_console.h"
 #include "console/attach_dir.h"
 
@@ -39,12 +40,6 @@ struct AttachServer {
 
 AttachServer g_server;
 bool g_pumping = false;
-
-long long now_ns() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
 
 void log_line(const std::string& text) {
     if (g_server.log) g_server.log(text);
@@ -121,8 +116,8 @@ void accept_one() {
     auto console = std::make_unique<AttachConsole>(fd, cred.uid);
     if (g_server.consoles.size() >= kMaxConnections) {
         console->queue(attach_frame(AttachType::kRefuse, "Too many connections to this node."),
-                       now_ns());
-        console->send_queued(now_ns());
+                       monotonic_ns());
+        console->send_queued(monotonic_ns());
         log_line("console refused: too many connections (" + uid_text(*console) + ")");
         return;
     }
@@ -259,7 +254,7 @@ bool con_attach_start(const ConAttachSettings& settings) {
 // The last frame, then the end message; what a console does not take at once is lost.
 void con_attach_stop() {
     if (g_server.listener.get() < 0) return;
-    const long long now = now_ns();
+    const long long now = monotonic_ns();
     for (auto& c : g_server.consoles) {
         if (!c->attached()) continue;
         c->draw(g_con, now);
@@ -281,7 +276,7 @@ bool con_attach_serving() {
 
 int con_attach_poll_fds(pollfd* fds, int room, long long& timeout_ns) {
     if (!con_attach_serving() || room <= 0) return 0;
-    const long long now = now_ns();
+    const long long now = monotonic_ns();
     int n = 0;
     fds[n++] = {g_server.listener.get(), POLLIN, 0};
     auto shorten = [&](long long ns) {
@@ -300,7 +295,7 @@ int con_attach_poll_fds(pollfd* fds, int room, long long& timeout_ns) {
 
 bool con_attach_serve(const pollfd* fds, int count) {
     if (!con_attach_serving()) return false;
-    const long long now = now_ns();
+    const long long now = monotonic_ns();
     std::string keys;
     for (int i = 1; i < count; ++i) {
         for (std::size_t k = 0; k < g_server.consoles.size(); ++k) {
@@ -325,7 +320,7 @@ bool con_attach_serve(const pollfd* fds, int count) {
 void con_attach_pump() {
     if (!con_attach_serving() || g_server.consoles.empty() || g_pumping) return;
     static long long last = 0;
-    const long long now = now_ns();
+    const long long now = monotonic_ns();
     if (now - last < kAttachFrameNs) return;
     last = now;
     g_pumping = true;

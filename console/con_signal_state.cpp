@@ -7,6 +7,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "common/monotonic_clock.h"
 #include "console/con_internal.h"
 
 namespace con_signal_flags {
@@ -33,12 +34,6 @@ std::atomic<int> g_ending{0};  // a signal number, kNoSignal, or 0 before the en
 std::atomic<long long> g_ending_ns{0};
 std::atomic<int> g_end_signal{0};  // how a forced end ends: by this signal,
 std::atomic<int> g_end_code{-1};   // or else with this code
-
-long long monotonic_ns() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);  // async-signal-safe
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
 
 // True for the caller that starts the ending; its time is stored just after,
 // and a signal that comes in between sees 0 and is folded.
@@ -117,7 +112,7 @@ int con_termination_signal() {
 }
 
 bool con_signal_pending() {
-    return g_break.load() != 0 || g_term.load() != 0;
+    return con_signals_waiting();
 }
 
 void con_sig_reset_for_tests() {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "common/monotonic_clock.h"
 #include "console/con_internal.h"
 
 namespace {
@@ -39,19 +40,13 @@ timespec from_ns(long long ns) {
     return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
 }
 
-long long now_ns() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
-
 // ppoll over the caller's descriptors and the attached consoles' ones: a
 // wake for a console alone is served here and the wait goes on, keys from a
 // console end it as an interruption would (rc 1, no descriptor of the caller).
 int poll_with_consoles(pollfd* all, int total, int room, long long timeout_ns) {
-    const long long end = timeout_ns < 0 ? -1 : now_ns() + timeout_ns;
+    const long long end = timeout_ns < 0 ? -1 : monotonic_ns() + timeout_ns;
     for (;;) {
-        long long wait = end < 0 ? -1 : std::max(0LL, end - now_ns());
+        long long wait = end < 0 ? -1 : std::max(0LL, end - monotonic_ns());
         const int extra = con_attach_poll_fds(all + total, room - total, wait);
         const timespec ts = from_ns(wait);
         const int rc = ::ppoll(all, static_cast<nfds_t>(total) + static_cast<nfds_t>(extra),
@@ -61,7 +56,7 @@ int poll_with_consoles(pollfd* all, int total, int room, long long timeout_ns) {
         int mine = 0;
         for (int i = 0; i < total; ++i) mine += all[i].revents != 0 ? 1 : 0;
         if (mine > 0 || keys) return keys && mine == 0 ? 1 : mine;
-        if (end >= 0 && now_ns() >= end) return 0;
+        if (end >= 0 && monotonic_ns() >= end) return 0;
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 
+#include "common/monotonic_clock.h"
 #include "console/console.h"
 #include "lines/line.h"
 #include "lines/line_registry.h"
@@ -40,12 +40,6 @@ void dos_call(RealModeRegs& r) {
 
 IdleDueFn g_due = nullptr;
 int g_watched_lines = 0;  // line descriptors the last idle wait watched
-
-long long monotonic_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Releasing the time slice: sleeps until input or whatever is due first.
 void release_time_slice() {

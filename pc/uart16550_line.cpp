@@ -18,8 +18,7 @@
 
 #include "pc/uart16550.h"
 
-#include <ctime>
-
+#include "common/monotonic_clock.h"
 #include "lines/line.h"
 #include "lines/line_registry.h"
 
@@ -30,12 +29,6 @@ namespace {
 constexpr long long kPollEveryNs = 1000000;  // a descriptor is read at most once a millisecond
 // Ten bits (start, eight data, stop) at 115200 / divisor bits per second.
 constexpr long long kCharNsPerDivisor = 10LL * 1000000000LL / 115200;
-
-long long monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
 
 void look_at_modem_lines(Uart& u) {
     if (!u.line || loopback(u)) return;

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include <algorithm>
-#include <chrono>
 
+#include "common/monotonic_clock.h"
 #include "doorkit/door/door.h"
 #include "doorkit/door/door_status.h"
 
@@ -18,12 +18,6 @@ constexpr long long kSecondNs = 1'000'000'000LL;
 constexpr long long kSliceNs = 10'000'000LL;
 
 const DoorWaitScope* g_innermost = nullptr;
-
-long long steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The door's clock is local time, whose seconds turn with the system clock's.
 long long next_second_ns(long long now) {
@@ -47,7 +41,7 @@ DoorWaitScope::~DoorWaitScope() {
 }
 
 long long door_next_due_ns() {
-    const long long now = steady_ns();
+    const long long now = monotonic_ns();
     if (!g_innermost) return now + kSliceNs;
     const DoorWaitDue& due = g_innermost->due_;
     long long at = -1;

@@ -41,6 +41,8 @@ import struct
 import sys
 import termios
 
+from telnet_framing import DO, IAC, WILL, split_telnet
+
 
 def accept_one(port):
     listener = socket.socket()
@@ -155,7 +157,6 @@ def pty_door(port, argv):
     return code
 
 
-IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
 
 
 class TelnetSide:
@@ -166,33 +167,8 @@ class TelnetSide:
         self.pending = b""
 
     def from_caller(self, chunk):
-        buf = self.pending + chunk
-        out = bytearray()
-        i = 0
-        while i < len(buf):
-            if buf[i] != IAC:
-                out.append(buf[i])
-                i += 1
-                continue
-            if i + 1 >= len(buf):
-                break
-            cmd = buf[i + 1]
-            if cmd == IAC:
-                out.append(IAC)
-                i += 2
-            elif cmd in (WILL, WONT, DO, DONT):
-                if i + 2 >= len(buf):
-                    break
-                i += 3
-            elif cmd == SB:
-                end = buf.find(bytes([IAC, SE]), i + 2)
-                if end < 0:
-                    break
-                i = end + 2
-            else:
-                i += 2
-        self.pending = buf[i:]
-        return bytes(out)
+        data, _, self.pending = split_telnet(self.pending + chunk)
+        return data
 
     @staticmethod
     def to_caller(data):

@@ -20,11 +20,11 @@ import time
 import pytest
 
 from harness import terminal_screen
+from telnet_framing import DO, DONT, IAC, SB, SE, WILL, WONT, split_telnet
 
 BIN = os.environ.get("WIREKIN_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SPEEDPROBE = os.path.join(BIN, "speedprobe")
 
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 CARRIER_TEXT = "Carrier Dropped, returning to BBS."
 MENU_TITLE = b"THIS IS NOT A DOOR!"
 MENU_END = b"  (0) Quit"
@@ -196,36 +196,11 @@ class TelnetCaller:
         self.send(bytes([IAC, reply, option]))
 
     def _filter(self, chunk):
-        buf = self._pending + chunk
-        out = bytearray()
-        i = 0
-        while i < len(buf):
-            b = buf[i]
-            if b != IAC:
-                out.append(b)
-                i += 1
-                continue
-            if i + 1 >= len(buf):
-                break
-            cmd = buf[i + 1]
-            if cmd == IAC:
-                out.append(IAC)
-                i += 2
-            elif cmd in (DO, DONT, WILL, WONT):
-                if i + 2 >= len(buf):
-                    break
-                self.commands.append((cmd, buf[i + 2]))
-                self._answer(cmd, buf[i + 2])
-                i += 3
-            elif cmd == SB:
-                end = buf.find(bytes([IAC, SE]), i + 2)
-                if end < 0:
-                    break
-                i = end + 2
-            else:
-                i += 2
-        self._pending = buf[i:]
-        return bytes(out)
+        data, commands, self._pending = split_telnet(self._pending + chunk)
+        for verb, option in commands:
+            self.commands.append((verb, option))
+            self._answer(verb, option)
+        return data
 
     def pump(self):
         try:
